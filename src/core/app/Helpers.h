@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Splits a settings value or gateway answer into items:
+// - characters up to and including space are skipped before the first item;
+// - an item that begins with '"' runs to the closing quote ("" inside stands for one quote);
+// - any other item runs up to the delimiter or the first character at or below space;
+// - after an item, characters at or below space are skipped, then one delimiter;
+// - a delimiter at the very end yields a final empty item.
+// Items therefore never hold blanks unless quoted.
+QStringList SplitList(const QString& text, QChar delimiter);
+
+// True when the text, trimmed of characters up to and including space at both ends, holds only
+// the digits 0-9. An empty remainder counts as all digits.
+bool IsAllDigits(const QString& text);
+
+// Trims characters up to and including space at both ends (the classic Trim rule; QString's
+// trimmed() knows only Unicode white space).
+QString TrimControl(const QString& text);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+// Registers the Jet functions that the program's statements use on an SQLite connection:
+// left(text, n), CDATE(text), year(date), month(date), cstr(number). Dates come back as
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" texts, so they compare in time order. A text that is no
+// date gives NULL. Returns false when the connection is not an open SQLite connection.
+bool RegisterJetFunctions(QSqlDatabase db);

@@ -1,0 +1,150 @@
+#include "db/TDMData.h"
+
+#include "app/AppState.h"
+#include "db/JetConverter.h"
+#include "db/JetFunctions.h"
+#include "db/Schema.h"
+#include "db/SegmentDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+TDMData* g_instance = nullptr;
+
+void RemoveConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A Jet file of an earlier installation is converted in place before it is opened.
+bool ConvertIfJet(const QString& path, QString* error)
+{
+    if (!IsJetFile(path))
+        return true;
+    return ConvertJetToSqlite(path, error);
+}
+} // namespace
+
+bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error)
+{
+    RemoveConnection(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    // The first statement shows whether the file is a database at all.
+    QString err;
+    if (!ExecSql(db, QStringLiteral("PRAGMA journal_mode=WAL"), &err)
+        || !ExecSql(db, QStringLiteral("PRAGMA synchronous=FULL"), &err)
+        || !RegisterJetFunctions(db)) {
+        if (error)
+            *error = err.isEmpty() ? QStringLiteral("cannot prepare the database") : err;
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+TDMData::TDMData(QObject* parent)
+    : QObject(parent)
+{
+    g_instance = this;
+}
+
+TDMData::~TDMData()
+{
+    CloseMain();
+    CloseSegments();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TDMData* TDMData::Instance()
+{
+    return g_instance;
+}
+
+QSqlDatabase TDMData::oCon() const
+{
+    return QSqlDatabase::database(MainConnectionName(), false);
+}
+
+QSqlDatabase TDMData::ADOConnection1() const
+{
+    return QSqlDatabase::database(SegmentConnectionName(), false);
+}
+
+void TDMData::CloseMain()
+{
+    RemoveConnection(MainConnectionName());
+}
+
+void TDMData::CloseSegments()
+{
+    RemoveConnection(SegmentConnectionName());
+}
+
+bool TDMData::OpenMainFile(const QString& path)
+{
+    m_lastError.clear();
+    if (!ConvertIfJet(path, &m_lastError))
+        return false;
+    if (!OpenSqliteConnection(MainConnectionName(), path, &m_lastError))
+        return false;
+    return CreateMainSchema(oCon(), &m_lastError);
+}
+
+bool TDMData::OpenSegmentFile(const QString& path)
+{
+    m_lastError.clear();
+    if (!QFileInfo::exists(path) && !BuildSegmentDatabase(path, &m_lastError))
+        return false;
+    if (!ConvertIfJet(path, &m_lastError))
+        return false;
+    return OpenSqliteConnection(SegmentConnectionName(), path, &m_lastError);
+}
+
+bool TDMData::Open()
+{
+    AppState& app = TheAppState();
+    CloseMain();
+    if (!QFileInfo::exists(app.appDir + app.dbFileName))
+        app.dbFileName = QStringLiteral("data.mdb");
+    const QString mainPath = app.appDir + app.dbFileName;
+    if (!QFileInfo::exists(mainPath)) {
+        const QString templatePath = app.appDir + QStringLiteral("dataInit.mdb");
+        // Without a template the schema is created from code when the new file is opened.
+        if (QFileInfo::exists(templatePath))
+            QFile::copy(templatePath, mainPath);
+    }
+    if (!OpenMainFile(mainPath))
+        return false;
+
+    CloseSegments();
+    return OpenSegmentFile(app.appDir + QStringLiteral("myid.dll"));
+}
+
+bool TDMData::ApplySchemaChanges()
+{
+    m_lastError.clear();
+    return ::ApplySchemaChanges(oCon(), &m_lastError);
+}
+
+bool TDMData::ReopenMain()
+{
+    AppState& app = TheAppState();
+    return OpenMainFile(app.appDir + app.dbFileName);
+}

@@ -1,0 +1,57 @@
+#include "app/WidgetDialogs.h"
+
+#include "app/TfWarnBox.h"
+#include "tools/TfInputBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+
+int WidgetDialogs::ShowWarn(const QString& text, bool withCancel, const QString& caption)
+{
+    TfWarnBox box(text, withCancel, caption, m_parent);
+    return box.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+QString WidgetDialogs::ShowInputBox(const QString& defaultText)
+{
+    return TfInputBox::Ask(defaultText, m_parent);
+}
+
+void WidgetDialogs::ShowInfo(const QString& text, const QString& caption)
+{
+    QMessageBox::information(m_parent, WarnCaption(caption), text);
+}
+
+QString WidgetDialogs::OpenFileName(const QString& title, const QString& filter, const QString& dir)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, dir, filter);
+}
+
+QString WidgetDialogs::SaveFileName(const QString& title, const QString& filter,
+                                    const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(m_parent, title, suggested, filter);
+}
+
+QString WidgetDialogs::PickFolder(const QString& title, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, dir);
+}
+
+QString WidgetDialogs::ClipboardText()
+{
+    return QApplication::clipboard()->text();
+}
+
+void WidgetDialogs::SetClipboardText(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+}
+
+WidgetDialogs& AppDialogs()
+{
+    static WidgetDialogs dialogs;
+    return dialogs;
+}
