@@ -144,7 +144,13 @@ bool ConfigIni::WriteString(const QString& section, const QString& key, const QS
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write(GbkBytes(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
+    const QByteArray bytes = GbkBytes(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+    // A short write (a full disk) is not always reported as an error by the save file; commit
+    // only what was written whole.
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

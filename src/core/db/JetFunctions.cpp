@@ -125,3 +125,55 @@ bool RegisterJetFunctions(QSqlDatabase db)
     }
     return true;
 }
+
+QString AdaptJetSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    const qsizetype n = sql.size();
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            // Copy a quoted text or identifier unchanged ('' inside a text is an escaped quote).
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('#')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('#'), i + 1);
+            if (end > i) {
+                out += QLatin1Char('\'') + sql.mid(i + 1, end - i - 1) + QLatin1Char('\'');
+                i = end + 1;
+                continue;
+            }
+        }
+        if ((c == QLatin1Char('l') || c == QLatin1Char('L')) && (i == 0 || !isWordChar(sql.at(i - 1)))
+            && sql.mid(i, 4).compare(QLatin1String("left"), Qt::CaseInsensitive) == 0
+            && (i + 4 >= n || !isWordChar(sql.at(i + 4)))) {
+            qsizetype j = i + 4;
+            while (j < n && sql.at(j).isSpace())
+                ++j;
+            if (j < n && sql.at(j) == QLatin1Char('(')) {
+                out += QLatin1String("\"left\"");
+                i += 4;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}

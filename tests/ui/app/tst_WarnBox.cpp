@@ -1,0 +1,100 @@
+#include "TestRegistry.h"
+
+#include "app/AppState.h"
+#include "app/TfWarnBox.h"
+#include "app/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+// Runs an action on the message box once it is shown modally.
+void OnceShown(std::function<void(TfWarnBox*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<TfWarnBox*>(w); box && box->isVisible()) {
+                action(box);
+                return;
+            }
+        }
+        QFAIL("no message box shown");
+    });
+}
+} // namespace
+
+class TestWarnBox : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ResetAppState(); }
+
+    void geometryAndPlacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("label");
+        QTest::newRow("100 bytes") << QString(100, 'a') << QRect(48, 48, 311, 57);
+        QTest::newRow("101 bytes") << QString(101, 'a') << QRect(48, 30, 311, 120);
+        QTest::newRow("60 Chinese characters") << QString(60, QChar(0x77ED)) << QRect(48, 30, 311, 120);
+    }
+    void geometryAndPlacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRect, label);
+        TfWarnBox box(text, false, "Velmora");
+        QCOMPARE(box.size(), QSize(400, 206));
+        QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(box.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(box.messageLabel()->geometry(), label);
+        QVERIFY(box.messageLabel()->wordWrap());
+        QCOMPARE(box.messageLabel()->text(), text);
+    }
+
+    void buttonsAndCaption()
+    {
+        TheAppState().appTitle = QString::fromUtf8("企信通");
+        TfWarnBox withCancel("x", true, "Velmora");
+        withCancel.show();
+        QCOMPARE(withCancel.okButton()->text(), QString::fromUtf8("确定 (&C)"));
+        QCOMPARE(withCancel.cancelButton()->text(), QString::fromUtf8("取消 (&Q)"));
+        QVERIFY(withCancel.cancelButton()->isVisible());
+        QCOMPARE(withCancel.captionLabel()->text(), QString::fromUtf8("企信通"));
+        TfWarnBox plain("x", false, "Other");
+        plain.show();
+        QVERIFY(!plain.cancelButton()->isVisible());
+        QCOMPARE(plain.captionLabel()->text(), QStringLiteral("Other"));
+    }
+
+    void returnsOneOnlyForOk_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok") << "ok" << 1;
+        QTest::newRow("cancel") << "cancel" << 0;
+        QTest::newRow("close") << "close" << 0;
+        QTest::newRow("escape") << "escape" << 0;
+    }
+    void returnsOneOnlyForOk()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        OnceShown([button](TfWarnBox* box) {
+            if (button == "ok")
+                QTest::mouseClick(box->okButton(), Qt::LeftButton);
+            else if (button == "cancel")
+                QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
+            else if (button == "close")
+                QTest::mouseClick(box->closeButton(), Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        WidgetDialogs dialogs;
+        QCOMPARE(dialogs.ShowWarn(QString::fromUtf8("真的要删除吗?"), true, "Velmora"), result);
+    }
+};
+
+VELMORA_TEST(TestWarnBox)
+#include "tst_WarnBox.moc"
