@@ -75,6 +75,17 @@ bool IsNonAsciiUtf8(const QByteArray& bytes)
 
 QString DecodeTextFile(const QByteArray& bytes)
 {
+    // Plain ASCII reads the same in every encoding; it skips the converter, which is costly to
+    // set up (config.ini is read on every gateway request).
+    bool ascii = true;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return QString::fromLatin1(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (IsNonAsciiUtf8(bytes))

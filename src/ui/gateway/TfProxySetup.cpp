@@ -1,0 +1,141 @@
+#include "gateway/TfProxySetup.h"
+
+#include "gateway/ProxySettings.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfProxySetup::TfProxySetup(QWidget* parent)
+    : TfProxySetup(AppConfig(), parent)
+{
+}
+
+TfProxySetup::TfProxySetup(ConfigIni config, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
+    , m_config(std::move(config))
+{
+    setObjectName(QStringLiteral("TfProxySetup"));
+    setWindowTitle(QStringLiteral("代理"));
+    setModal(true);
+
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+
+    suiUseProxy = new QCheckBox(QStringLiteral("使用SOCK5代理"), this);
+    named(suiUseProxy, "suiUseProxy");
+    Label5 = new QLabel(QStringLiteral("代理地址"), this);
+    named(Label5, "Label5");
+    suiProxyIP = new QLineEdit(this);
+    named(suiProxyIP, "suiProxyIP");
+    // Four groups of up to three digits; an empty digit position shows (and is stored) as a
+    // blank, as the address has always been kept in config.ini.
+    suiProxyIP->setInputMask(QStringLiteral("999.999.999.999; "));
+    suiProxyIP->setMaxLength(15);
+    Label7 = new QLabel(QStringLiteral("代理端口"), this);
+    named(Label7, "Label7");
+    suiProxyPort = new QLineEdit(this);
+    named(suiProxyPort, "suiProxyPort");
+
+    suiProxyCheckUser = new QCheckBox(QStringLiteral("需要用户验证"), this);
+    named(suiProxyCheckUser, "suiProxyCheckUser");
+    Label4 = new QLabel(QStringLiteral("代理用户"), this);
+    named(Label4, "Label4");
+    suiProxyUser = new QLineEdit(this);
+    named(suiProxyUser, "suiProxyUser");
+    Label3 = new QLabel(QStringLiteral("代理密码"), this);
+    named(Label3, "Label3");
+    suiProxyUserPassword = new QLineEdit(this);
+    named(suiProxyUserPassword, "suiProxyUserPassword");
+    suiProxyUserPassword->setEchoMode(QLineEdit::Password);
+
+    suiProxyOK = new QPushButton(QStringLiteral("确定"), this);
+    named(suiProxyOK, "suiProxyOK");
+    suiProxyOK->setDefault(true);
+    suiProxyCancel = new QPushButton(QStringLiteral("取消"), this);
+    named(suiProxyCancel, "suiProxyCancel");
+    suiProxyTest = new QPushButton(QStringLiteral("测试代理"), this);
+    named(suiProxyTest, "suiProxyTest");
+    suiProxyTest->hide();
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(suiUseProxy, 0, 0, 1, 2);
+    grid->addWidget(Label5, 1, 0);
+    grid->addWidget(suiProxyIP, 1, 1);
+    grid->addWidget(Label7, 2, 0);
+    grid->addWidget(suiProxyPort, 2, 1);
+    grid->addWidget(suiProxyCheckUser, 3, 0, 1, 2);
+    grid->addWidget(Label4, 4, 0);
+    grid->addWidget(suiProxyUser, 4, 1);
+    grid->addWidget(Label3, 5, 0);
+    grid->addWidget(suiProxyUserPassword, 5, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(suiProxyTest);
+    buttons->addStretch();
+    buttons->addWidget(suiProxyOK);
+    buttons->addWidget(suiProxyCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    FormShow();
+
+    connect(suiUseProxy, &QCheckBox::toggled, this, [this] { suiUseProxyClick(); });
+    connect(suiProxyCheckUser, &QCheckBox::toggled, this, [this] { suiProxyCheckUserClick(); });
+    connect(suiProxyOK, &QPushButton::clicked, this, [this] { suiProxyOKClick(); });
+    connect(suiProxyCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfProxySetup::Execute(QWidget* parent)
+{
+    TfProxySetup window(parent);
+    window.exec();
+}
+
+void TfProxySetup::FormShow()
+{
+    // Every stored value is shown, also while its group is switched off: OK writes all six keys,
+    // and a stored address or login must not be wiped just because the window was opened with
+    // the proxy off.
+    const ProxyKeys keys = ReadProxyKeys(m_config);
+    suiUseProxy->setChecked(keys.useProxy());
+    suiProxyIP->setText(keys.proxyServer);
+    suiProxyPort->setText(QString::number(keys.proxyPort));
+    suiProxyCheckUser->setChecked(keys.needsLogin());
+    suiProxyUser->setText(keys.proxyUsername);
+    suiProxyUserPassword->setText(keys.proxyPassword);
+    suiUseProxyClick();
+    suiProxyCheckUserClick();
+}
+
+void TfProxySetup::suiUseProxyClick()
+{
+    const bool on = suiUseProxy->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label7),
+                       static_cast<QWidget*>(suiProxyIP), static_cast<QWidget*>(suiProxyPort)})
+        w->setEnabled(on);
+}
+
+void TfProxySetup::suiProxyCheckUserClick()
+{
+    const bool on = suiProxyCheckUser->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(suiProxyUser),
+                       static_cast<QWidget*>(suiProxyUserPassword)})
+        w->setEnabled(on);
+}
+
+void TfProxySetup::suiProxyOKClick()
+{
+    // The address as the mask shows it: dots included, a blank for every empty digit position.
+    WriteProxyKeys(m_config, suiUseProxy->isChecked(), suiProxyIP->displayText(),
+                   suiProxyPort->text(), suiProxyCheckUser->isChecked(), suiProxyUser->text(),
+                   suiProxyUserPassword->text());
+    accept();
+}
