@@ -1,5 +1,8 @@
+#include "app/AppLook.h"
 #include "app/AppState.h"
 #include "app/DataFolder.h"
+#include "app/MainWindowRegistry.h"
+#include "app/ProgramWindows.h"
 #include "app/SingleInstance.h"
 #include "app/TfMain.h"
 #include "app/WidgetDialogs.h"
@@ -7,6 +10,24 @@
 
 #include <QApplication>
 #include <QLocale>
+
+namespace {
+// An error that escapes an event handler ends that handler and nothing else: it is dropped here
+// without a message, and the program goes on.
+class VelmoraApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            return false;
+        }
+    }
+};
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -16,16 +37,22 @@ int main(int argc, char* argv[])
         return 0;
 
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QApplication app(argc, argv);
+    VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    ApplyAppLook(app);
 
     TheAppState().appDir = ResolveDataFolder(app.arguments(), QApplication::applicationDirPath());
 
-    // Creation order: the data module first, then the main window (which opens the databases).
+    // Creation order: the data module first, then the main window (whose creation runs the login
+    // and opens the databases), then every working window.
     TDMData data;
     TfMain mainWindow(&data);
+    if (!mainWindow.loginSucceeded())
+        return 0;
     AppDialogs().setParentWidget(&mainWindow);
-    mainWindow.show();
+    RegisterProgramWindows(AppWindowRegistry());
+    mainWindow.CreateWorkingWindows(AppWindowRegistry());
+    mainWindow.ShowFilled();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/WidgetDialogs.h"
 
+#include "app/TFPath.h"
 #include "app/TfWarnBox.h"
 #include "tools/TfInputBox.h"
 
@@ -35,9 +36,11 @@ QString WidgetDialogs::SaveFileName(const QString& title, const QString& filter,
     return QFileDialog::getSaveFileName(m_parent, title, suggested, filter);
 }
 
-QString WidgetDialogs::PickFolder(const QString& title, const QString& dir)
+QString WidgetDialogs::PickFolder(const QString&, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title, dir);
+    // The program's own folder picker, whose title is fixed ("选择目录") and then follows the
+    // selected folder.
+    return TFPath::Choose(m_parent, dir);
 }
 
 QString WidgetDialogs::ClipboardText()

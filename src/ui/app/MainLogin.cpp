@@ -1,0 +1,8 @@
+#include "app/MainLogin.h"
+
+#include "app/TfLogIn.h"
+
+int RunMainLogin()
+{
+    return RunLogin();
+}

@@ -1,0 +1,26 @@
+#include "app/ProgramWindows.h"
+
+#include "app/MainWindowRegistry.h"
+#include "app/AppState.h"
+#include "app/Branding.h"
+#include "app/ConfigIni.h"
+#include "app/TfMain.h"
+#include "tools/AccountWindows.h"
+#include "tools/TFTest.h"
+
+// One line per window as each one is built, for instance
+//   registry.Register(NavWindow::CommonMsg, [](TfMain&) { return new TfCommonMsg; });
+//   registry.Register(NavWindow::AccountApplication, [](TfMain& m) { return new TFTest(...); },
+//                     MainWindowRegistry::Lifetime::PerUse);
+// The main window creates them in the order of NavWindow, whatever the order of these lines.
+void RegisterProgramWindows(MainWindowRegistry& registry)
+{
+    RegisterAccountWindows(registry);
+    registry.Register(
+        NavWindow::AccountApplication,
+        [](TfMain& main) {
+            return new TFTest(TheAppState().vendorMessenger2, main.dialogs(),
+                              LoadBranding(kVendorWebUrl), AppConfig(), &main);
+        },
+        MainWindowRegistry::Lifetime::PerUse);
+}

@@ -1,0 +1,23 @@
+#include "tools/AccountWindows.h"
+
+#include "app/MainWindowRegistry.h"
+#include "app/TfMain.h"
+#include "tools/TFAdvice.h"
+#include "tools/TFormAbout.h"
+#include "tools/TfBillSearch.h"
+#include "tools/TfPassword.h"
+
+void RegisterAccountWindows(MainWindowRegistry& registry)
+{
+    registry.Register(NavWindow::BillSearch, [](TfMain&) { return new TfBillSearch; });
+    registry.Register(NavWindow::FormAbout, [](TfMain&) { return new TFormAbout; });
+    registry.Register(NavWindow::Password, [](TfMain& main) {
+        auto* window = new TfPassword;
+        // A login with a too simple password: the change window replaces the send window as
+        // the first page, so the user sees it before anything else.
+        if (main.weakPasswordLogin())
+            main.DockChild(window);
+        return window;
+    });
+    registry.Register(NavWindow::Advice, [](TfMain&) { return new TFAdvice; });
+}

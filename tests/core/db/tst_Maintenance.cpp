@@ -1,0 +1,292 @@
+#include "TestRegistry.h"
+
+#include "app/AppState.h"
+#include "db/Maintenance.h"
+#include "db/Schema.h"
+#include "db/TDMData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// An empty SQLite file as the segment database, so that opening does not build the real one.
+void MakeSegmentFile(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "seedSegments");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(ExecSql(db, "create table vinfo (ID integer primary key, HB integer, HE integer)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("seedSegments");
+}
+
+QStringList Names(QSqlDatabase db)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (!q.exec("select Name from ContactInfo order by ID"))
+        return {"<query failed>"};
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void AddContact(QSqlDatabase db, const QString& name)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.prepare("insert into ContactInfo (CatID, Name, Mobile) values (1, ?, '13800138000')"));
+    q.addBindValue(name);
+    QVERIFY(q.exec());
+}
+
+// Reads the names of a database file through a connection of its own.
+QStringList NamesInFile(const QString& path)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open())
+            names = Names(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("peek");
+    return names;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_app;
+    std::unique_ptr<QTemporaryDir> m_backups;
+    std::unique_ptr<TDMData> m_data;
+
+    QString appDir() const { return m_app->path() + "/"; }
+    QString dbPath() const { return appDir() + "Data.mdb"; }
+    QString backupDir() const { return m_backups->path(); }
+    QSqlDatabase db() const { return m_data->oCon(); }
+
+    // Files in the program folder other than the segment database and the open database's log.
+    QStringList ProgramFiles() const
+    {
+        QStringList files = QDir(appDir()).entryList(QDir::Files, QDir::Name);
+        files.removeAll("myid.dll");
+        files.removeAll("Data.mdb-wal");
+        files.removeAll("Data.mdb-shm");
+        return files;
+    }
+
+private slots:
+    void init()
+    {
+        ResetAppState();
+        m_app = std::make_unique<QTemporaryDir>();
+        m_backups = std::make_unique<QTemporaryDir>();
+        TheAppState().appDir = appDir();
+        MakeSegmentFile(appDir() + "myid.dll");
+        // An empty file is an empty SQLite database: the configured name stays in use.
+        WriteFile(appDir() + "Data.mdb", QByteArray());
+        m_data = std::make_unique<TDMData>();
+        QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
+        QVERIFY(m_data->ApplySchemaChanges());
+    }
+    void cleanup()
+    {
+        m_data.reset();
+        m_backups.reset();
+        m_app.reset();
+    }
+
+    void backupChangeRestoreBringsOldDataBack()
+    {
+        AddContact(db(), "张三");
+        AddContact(db(), "李四");
+        QString target, error;
+        QVERIFY2(BackupMainDatabase(backupDir(), &target, &error), qPrintable(error));
+        QCOMPARE(target, QDir(backupDir()).filePath("Data.mdb"));
+
+        // The backup is one self-contained file: the rows still in the live database's
+        // write-ahead log are in it, with no log file beside it.
+        QVERIFY(!QFileInfo::exists(target + "-wal"));
+        const QString alone = m_app->path() + "/alone.mdb";
+        QVERIFY(QFile::copy(target, alone));
+        QCOMPARE(NamesInFile(alone), QStringList({"张三", "李四"}));
+        QFile::remove(alone);
+
+        QVERIFY(ExecSql(db(), "delete from ContactInfo where Name='张三'"));
+        AddContact(db(), "王五");
+        QCOMPARE(Names(db()), QStringList({"李四", "王五"}));
+
+        QString source;
+        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error), qPrintable(error));
+        QCOMPARE(source, target);
+        QVERIFY(db().isOpen());
+        QCOMPARE(Names(db()), QStringList({"张三", "李四"}));
+        // Usable at once, and nothing of the restore is left behind.
+        AddContact(db(), "赵六");
+        QCOMPARE(Names(db()).size(), 3);
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+        // The backup itself is untouched by the restore.
+        QCOMPARE(NamesInFile(target), QStringList({"张三", "李四"}));
+    }
+
+    void secondBackupReplacesFirst()
+    {
+        AddContact(db(), "first");
+        QString target, error;
+        QVERIFY(BackupMainDatabase(backupDir(), &target, &error));
+        AddContact(db(), "second");
+        QVERIFY2(BackupMainDatabase(backupDir(), &target, &error), qPrintable(error));
+        QCOMPARE(NamesInFile(target), QStringList({"first", "second"}));
+        QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList({"Data.mdb"}));
+    }
+
+    void backupRefusals_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("the database's own folder") << "app";
+        QTest::newRow("missing folder") << "missing";
+    }
+    void backupRefusals()
+    {
+        QFETCH(QString, where);
+        AddContact(db(), "keep");
+        const QString folder = where == "app" ? m_app->path() : m_app->path() + "/nowhere";
+        QString target, error;
+        QVERIFY(!BackupMainDatabase(folder, &target, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Names(db()), QStringList({"keep"}));
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+    }
+
+    void restoreRefusesWhatIsNoProgramDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no file") << "none";
+        QTest::newRow("text file") << "text";
+        QTest::newRow("other SQLite database") << "foreign";
+        QTest::newRow("truncated database") << "truncated";
+    }
+    void restoreRefusesWhatIsNoProgramDatabase()
+    {
+        QFETCH(QString, kind);
+        AddContact(db(), "current");
+        const QString chosen = QDir(backupDir()).filePath("Data.mdb");
+        if (kind == "text") {
+            WriteFile(chosen, QByteArray("name,mobile\n张三,13800138000\n").repeated(200));
+        } else if (kind == "foreign") {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            other.setDatabaseName(chosen);
+            QVERIFY(other.open());
+            QVERIFY(ExecSql(other, "create table notes (id integer, text varchar(20))"));
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("foreign");
+        } else if (kind == "truncated") {
+            for (int i = 0; i < 300; ++i)
+                AddContact(db(), QString("c%1").arg(i));
+            QString target, error;
+            QVERIFY(BackupMainDatabase(backupDir(), &target, &error));
+            const QByteArray whole = ReadFile(chosen);
+            WriteFile(chosen, whole.left(whole.size() / 2));
+        }
+        const QByteArray chosenBefore = ReadFile(chosen);
+
+        QString source, error;
+        QVERIFY(!RestoreMainDatabase(*m_data, backupDir(), &source, &error));
+        QVERIFY(!error.isEmpty());
+        // The current database goes on working with its data, and nothing was left behind.
+        QVERIFY(db().isOpen());
+        QCOMPARE(Names(db()).first(), QStringLiteral("current"));
+        AddContact(db(), "after");
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+        QCOMPARE(ReadFile(chosen), chosenBefore);
+    }
+
+    void compactionKeepsRowsInOneFile()
+    {
+        QVERIFY(db().transaction());
+        for (int i = 0; i < 6000; ++i)
+            AddContact(db(), QString("联系人%1").arg(i));
+        QVERIFY(db().commit());
+        QVERIFY(ExecSql(db(), "delete from ContactInfo where ID % 3 <> 0"));
+        QSqlQuery q(db());
+        QVERIFY(q.exec("select count(*), sum(ID), group_concat(Name) from ContactInfo") && q.next());
+        const QList<QVariant> before = {q.value(0), q.value(1), q.value(2)};
+        QCOMPARE(before[0].toInt(), 2000);
+        q.finish();
+        // Fold the log into the file so that the size compares like with like.
+        QVERIFY(ExecSql(db(), "PRAGMA wal_checkpoint(TRUNCATE)"));
+        const qint64 sizeBefore = QFileInfo(dbPath()).size();
+
+        QString error;
+        QVERIFY2(CompactMainDatabase(*m_data, &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(CompactionWorkPath(dbPath())));
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+        QVERIFY(QFileInfo(dbPath()).size() < sizeBefore);
+
+        QVERIFY(db().isOpen());
+        QSqlQuery after(db());
+        QVERIFY(after.exec("select count(*), sum(ID), group_concat(Name) from ContactInfo"));
+        QVERIFY(after.next());
+        QCOMPARE(after.value(0), before[0]);
+        QCOMPARE(after.value(1), before[1]);
+        QCOMPARE(after.value(2), before[2]);
+        after.finish();
+        AddContact(db(), "still writable");
+    }
+
+    void compactionFailureLeavesDatabase()
+    {
+        AddContact(db(), "keep");
+        // Something that is not a file sits where the work file goes: the copy cannot be written.
+        QVERIFY(QDir().mkpath(CompactionWorkPath(dbPath())));
+        QString error;
+        QVERIFY(!CompactMainDatabase(*m_data, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(db().isOpen());
+        QCOMPARE(Names(db()), QStringList({"keep"}));
+        AddContact(db(), "after");
+    }
+
+    void checkProgramDatabase()
+    {
+        QString error;
+        QVERIFY2(CheckProgramDatabase(dbPath(), &error), qPrintable(error));
+        const QString text = appDir() + "notes.txt";
+        WriteFile(text, "hello");
+        QVERIFY(!CheckProgramDatabase(text, &error));
+        QVERIFY(error.contains("notes.txt"));
+        QVERIFY(!CheckProgramDatabase(appDir() + "absent.mdb", &error));
+        QCOMPARE(ReadFile(text), QByteArray("hello"));
+    }
+};
+
+VELMORA_TEST(TestMaintenance)
+#include "tst_Maintenance.moc"

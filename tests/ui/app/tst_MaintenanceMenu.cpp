@@ -1,0 +1,156 @@
+#include "AppTestFolder.h"
+#include "ScriptedDialogs.h"
+#include "TestRegistry.h"
+
+#include "app/TfMain.h"
+#include "db/Maintenance.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QStringList Names(QSqlDatabase db)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (!q.exec("select Name from ContactInfo order by ID"))
+        return {"<query failed>"};
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool AddContact(QSqlDatabase db, const QString& name)
+{
+    QSqlQuery q(db);
+    q.prepare("insert into ContactInfo (CatID, Name) values (1, ?)");
+    q.addBindValue(name);
+    return q.exec();
+}
+} // namespace
+
+// The maintenance entries of the main window, answered by scripted dialogs: the folder picker's
+// answers come from the file-answer queue.
+class TestMaintenanceMenu : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppTestFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_backups;
+    std::unique_ptr<TDMData> m_data;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TfMain> m_main;
+
+    QSqlDatabase db() const { return m_data->oCon(); }
+    void Run(const QString& menuCaption) { m_main->menuAction(menuCaption)->trigger(); }
+    QString BackupFile() const
+    {
+        return QDir::toNativeSeparators(QDir(m_backups->path()).filePath(TheAppState().dbFileName));
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<AppTestFolder>();
+        m_backups = std::make_unique<QTemporaryDir>();
+        m_data = std::make_unique<TDMData>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        TfMain::SetLoginStep([] { return 1; });
+        m_main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        QVERIFY(db().isOpen());
+    }
+    void cleanup()
+    {
+        m_main->setSkipExitConfirm(true);
+        m_main.reset();
+        TfMain::SetLoginStep({});
+        m_data.reset();
+        m_dialogs.reset();
+        m_backups.reset();
+        m_folder.reset();
+    }
+
+    void backupChangeRestore()
+    {
+        QVERIFY(AddContact(db(), "甲"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        Run("数据备份");
+        QCOMPARE(m_dialogs->warnTexts(), QStringList("备份成功:" + BackupFile()));
+        QVERIFY(!m_dialogs->warns[0].withCancel);
+        QCOMPARE(m_dialogs->warns[0].caption, QStringLiteral("Velmora"));
+        QCOMPARE(m_main->statusLabel()->text(), QStringLiteral("数据备份"));
+
+        QVERIFY(AddContact(db(), "乙"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        m_main->barButton("数据恢复")->click();
+        QCOMPARE(m_dialogs->warnTexts().last(), "恢复成功:" + BackupFile());
+        QCOMPARE(Names(db()), QStringList({"甲"}));
+    }
+
+    void cancelledPickerDoesNothing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("backup") << "数据备份";
+        QTest::newRow("restore") << "数据恢复";
+    }
+    void cancelledPickerDoesNothing()
+    {
+        QFETCH(QString, entry);
+        QVERIFY(AddContact(db(), "甲"));
+        Run(entry); // no folder answer: the picker was closed
+        QVERIFY(m_dialogs->warns.isEmpty());
+        QVERIFY(db().isOpen());
+        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QVERIFY(QDir(m_backups->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void restoreFromFolderWithoutDatabaseKeepsCurrent()
+    {
+        QVERIFY(AddContact(db(), "甲"));
+        QFile other(QDir(m_backups->path()).filePath(TheAppState().dbFileName));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("这不是数据库\n");
+        other.close();
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        Run("数据恢复");
+        QCOMPARE(m_dialogs->warns.size(), 1);
+        QVERIFY(m_dialogs->warns[0].text.startsWith(QStringLiteral("恢复失败:")));
+        QVERIFY(db().isOpen());
+        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QVERIFY(AddContact(db(), "乙"));
+    }
+
+    void compaction()
+    {
+        QVERIFY(db().transaction());
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(AddContact(db(), QString::number(i)));
+        QVERIFY(db().commit());
+        Run("压缩数据库");
+        QCOMPARE(m_dialogs->warnTexts(), QStringList("处理完毕!"));
+        // The menu-only entry leaves the status line alone.
+        QVERIFY(m_main->statusLabel()->text().isEmpty());
+        QCOMPARE(Names(db()).size(), 3000);
+    }
+
+    void failedCompactionShowsWhyNotDone()
+    {
+        QVERIFY(AddContact(db(), "甲"));
+        const QString path = TheAppState().appDir + TheAppState().dbFileName;
+        QVERIFY(QDir().mkpath(CompactionWorkPath(path)));
+        Run("压缩数据库");
+        QCOMPARE(m_dialogs->warns.size(), 1);
+        QVERIFY(m_dialogs->warns[0].text != QStringLiteral("处理完毕!"));
+        QVERIFY(!m_dialogs->warns[0].text.isEmpty());
+        QCOMPARE(Names(db()), QStringList({"甲"}));
+    }
+};
+
+VELMORA_TEST(TestMaintenanceMenu)
+#include "tst_MaintenanceMenu.moc"
