@@ -1,19 +1,20 @@
 #include "app/TfMain.h"
 
-#include "app/MainNotices.h"
-
 #include "app/AppLook.h"
 #include "app/AppState.h"
 #include "app/Branding.h"
 #include "app/BrowserPane.h"
 #include "app/Dialogs.h"
 #include "app/MainLogin.h"
+#include "app/MainNotices.h"
 #include "app/MainWindowRegistry.h"
 #include "app/MainWindowRules.h"
 #include "app/MaintenanceActions.h"
 #include "app/MobileLookupPanel.h"
 #include "app/SendTabHost.h"
+#include "app/ResponsiveCall.h"
 #include "app/WidgetDialogs.h"
+#include "db/SegmentDatabase.h"
 #include "db/TDMData.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolBox>
@@ -165,11 +167,30 @@ void TfMain::RunCreation()
 
     // A database that cannot be opened ends the creation here without a message; the window
     // still appears and every later database action fails on its own.
+    if (m_data)
+        PrepareSegmentDatabase();
     if (!m_data || !m_data->Open())
         return;
     m_lookup->ClearValues();
     StartMainNotices(*this, m_dialogs);
     m_data->ApplySchemaChanges();
+}
+
+void TfMain::PrepareSegmentDatabase()
+{
+    // A first start builds the number-segment database, which takes seconds: it is built on a
+    // worker thread behind a progress box, so the program never looks hung. Opening the
+    // databases then finds the file; a failed build is left to the opening to report.
+    const QString path = TheAppState().appDir + QStringLiteral("myid.dll");
+    if (QFileInfo::exists(path))
+        return;
+    QProgressDialog progress(QStringLiteral("正在生成号码段数据库，请稍候..."), QString(), 0, 0);
+    progress.setWindowTitle(WarnCaption(QStringLiteral("Velmora")));
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(0);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.show();
+    RunOffThread([path] { BuildSegmentDatabase(path, nullptr); });
 }
 
 void TfMain::CreateWorkingWindows(const MainWindowRegistry& registry)

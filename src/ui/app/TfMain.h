@@ -122,6 +122,7 @@ private:
     QWidget* BuildTopStrip();
     QWidget* BuildStatusLine();
     void RunCreation();
+    void PrepareSegmentDatabase();
     void UpdateEntryStates();
     bool EntryAvailable(const NavEntry& entry) const;
     void ShowWindowModally(const NavEntry& entry);
