@@ -8,24 +8,21 @@
 // The simulator is started from here. Without --sim it is taken from VELMORA_GATEWAY_SIM, else
 // from the build tree beside this program (../tools/gateway-sim/velmora-gateway-sim).
 
+#include "BenchSupport.h"
+
 #include "app/ConfigIni.h"
 #include "gateway/GatewayClient.h"
 #include "gateway/HttpQueryClient.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,27 +43,7 @@ struct Fixture {
 
 Fixture* g_fixture = nullptr;
 
-size_t Discard(char*, size_t size, size_t count, void* body)
-{
-    static_cast<std::string*>(body)->append(size * count, ' ');
-    return size * count;
-}
-
-// One bare GET: a fresh easy handle, as the facade uses per request; no proxy, whatever the
-// environment says.
-bool BareGet(const QByteArray& url)
-{
-    CURL* curl = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return rc == CURLE_OK;
-}
+using benchsupport::BareGet;
 
 void BM_BareCurlGet(benchmark::State& state)
 {
@@ -144,41 +121,24 @@ void BM_Paired(benchmark::State& state)
 }
 
 // Prints the medians and their ratios after the usual console table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            m_times[name].push_back(run.real_accumulated_time);
-            for (const char* counter :
-                 {"bare_ms", "facade_ms", "ratio", "bare_call_us", "facade_call_us", "call_ratio"}) {
-                const auto it = run.counters.find(counter);
-                if (it != run.counters.end())
-                    m_times[name + "." + counter].push_back(it->second.value);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianReporter::Finalize();
         const double bare = Median("BM_BareCurlGet");
         const double facade = Median("BM_FacadeSendNow");
         if (bare > 0 && facade > 0) {
             std::printf("\nseparate loops, %d calls each, median of %zu runs: bare libcurl "
                         "%.1f ms, facade %.1f ms, ratio %.3f\n",
-                        kCalls, m_times["BM_BareCurlGet"].size(), bare * 1000, facade * 1000,
+                        kCalls, Count("BM_BareCurlGet"), bare * 1000, facade * 1000,
                         facade / bare);
         }
         const double ratio = Median("BM_Paired.ratio");
         if (ratio > 0) {
             std::printf("paired loops, %d calls each, median of %zu runs: bare libcurl %.1f ms, "
                         "facade %.1f ms, ratio %.3f (target <= 1.2)\n",
-                        kCalls, m_times["BM_Paired.ratio"].size(), Median("BM_Paired.bare_ms"),
+                        kCalls, Count("BM_Paired.ratio"), Median("BM_Paired.bare_ms"),
                         Median("BM_Paired.facade_ms"), ratio);
             std::printf("paired loops, median single call: bare libcurl %.0f us, facade %.0f us, "
                         "ratio %.3f\n",
@@ -186,50 +146,7 @@ public:
                         Median("BM_Paired.call_ratio"));
         }
     }
-
-private:
-    double Median(const std::string& name)
-    {
-        std::vector<double> t = m_times[name];
-        if (t.empty())
-            return 0;
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> m_times;
 };
-
-QString FindSimulator(QStringList& args)
-{
-    const int i = args.indexOf(QStringLiteral("--sim"));
-    if (i >= 0 && i + 1 < args.size()) {
-        const QString path = args.at(i + 1);
-        args.remove(i, 2);
-        return path;
-    }
-    const QString env = qEnvironmentVariable("VELMORA_GATEWAY_SIM");
-    if (!env.isEmpty())
-        return env;
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../tools/gateway-sim/velmora-gateway-sim"));
-}
-
-int StartSimulator(QProcess& sim, const QString& program)
-{
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--account"),
-                        kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000"),
-                        QStringLiteral("--exit-on-stdin-eof")});
-    if (!sim.waitForStarted(15000))
-        return 0;
-    const QDeadlineTimer deadline(15000);
-    while (!sim.canReadLine()) {
-        if (deadline.hasExpired() || !sim.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-    }
-    const QByteArray line = sim.readLine().trimmed();
-    return line.startsWith("port ") ? line.mid(5).toInt() : 0;
-}
 
 } // namespace
 
@@ -237,10 +154,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    const QString simulator = FindSimulator(args);
+    const QString simulator = benchsupport::FindSimulator(args);
 
     QProcess sim;
-    const int port = StartSimulator(sim, simulator);
+    const int port = benchsupport::StartSimulator(
+        sim, simulator, {kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000")});
     if (port <= 0) {
         std::fprintf(stderr, "cannot start the gateway simulator %s\n", qPrintable(simulator));
         return 2;
@@ -248,18 +166,13 @@ int main(int argc, char** argv)
 
     // A config.ini as the program keeps it, proxy off: the facade reads it for every request.
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("config.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    if (!benchsupport::WriteConfigIni(ini))
         return 2;
-    ini.write("[SysInfo]\r\nSaveUserInfo=Y\r\nUserID=bench\r\nPassword=\r\nProxy=0\r\n"
-              "ProxyServer=\r\nProxyPort=0\r\nProxyUP=0\r\n\r\n[Sms]\r\n"
-              "Server=127.0.0.1\r\nport=8080\r\nType=3\r\nLiChar=;\r\nSendCount=100\r\n"
-              "CharCount=70;58\r\nindex=0\r\n");
-    ini.close();
 
     Fixture fixture;
     fixture.base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    fixture.config = ConfigIni(ini.fileName());
+    fixture.config = ConfigIni(ini);
     for (int call = 0; call < kCalls; ++call) {
         QStringList numbers;
         for (int n = 0; n < kNumbersPerCall; ++n)
@@ -291,22 +204,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
 
-    std::vector<std::string> storage;
-    for (const QString& a : args)
-        storage.push_back(a.toStdString());
-    std::vector<char*> bargv;
-    for (std::string& s : storage)
-        bargv.push_back(s.data());
-    int bargc = int(bargv.size());
-    benchmark::Initialize(&bargc, bargv.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    sim.closeWriteChannel(); // --exit-on-stdin-eof ends it
-    if (!sim.waitForFinished(5000)) {
-        sim.terminate();
-        sim.waitForFinished(5000);
-    }
+    benchsupport::RunBenchmarks(args, &reporter);
+    benchsupport::StopSimulator(sim);
     return 0;
 }

@@ -87,7 +87,12 @@ QString NumberTool::TelecomLongPrefixes()
 
 QString NumberTool::LineCountHint(const QStringList& lines)
 {
-    return QString::number(lines.size()) + QStringLiteral("行");
+    return LineCountHint(lines.size());
+}
+
+QString NumberTool::LineCountHint(qsizetype lineCount)
+{
+    return QString::number(lineCount) + QStringLiteral("行");
 }
 
 void NumberTool::Clear()

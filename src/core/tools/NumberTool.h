@@ -23,6 +23,7 @@ public:
 
     // Hover hint of a list: its line count followed by "行".
     static QString LineCountHint(const QStringList& lines);
+    static QString LineCountHint(qsizetype lineCount);
 
     // "清空": empties the work list.
     void Clear();

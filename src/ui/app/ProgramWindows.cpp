@@ -6,6 +6,7 @@
 #include "app/ConfigIni.h"
 #include "app/TfMain.h"
 #include "tools/AccountWindows.h"
+#include "send/TfSendFromExcel.h"
 #include "tools/TFTest.h"
 
 // One line per window as each one is built, for instance
@@ -16,6 +17,12 @@
 void RegisterProgramWindows(MainWindowRegistry& registry)
 {
     RegisterAccountWindows(registry);
+    // The send window docks itself as it is created: it is the first page the user sees.
+    registry.Register(NavWindow::SendFromExcel, [](TfMain& main) {
+        auto* window = new TfSendFromExcel(main.dialogs());
+        main.DockChild(window);
+        return window;
+    });
     registry.Register(
         NavWindow::AccountApplication,
         [](TfMain& main) {

@@ -1,0 +1,289 @@
+// What a send run costs on top of its HTTP requests: 100,000 numbers in rows of 100 sent to the
+// loopback simulator (ServerKind 3) by SendRun, with the repeat check of every row against a
+// history of 100,000 earlier requests and one SendedMsg row committed per accepted request
+// (WAL, synchronous=FULL, as the program keeps its database), timed beside 1,000 bare libcurl
+// GETs of the very same URLs in the same run. Target: the run at most 1.3 times the bare loop.
+//
+//   velmora-bench-send_run [--sim PATH] [benchmark options]
+//
+// BM_Paired runs the two loops one after the other in every repetition (the order swapped each
+// time), so that the load of a shared machine falls on both alike; the queue is filled and the
+// run's rows are removed from the history outside the timed part. BM_Paired/2 is the run as the
+// program makes it (synchronous=FULL); BM_Paired/0 the same with synchronous=OFF, a measurement
+// only, to separate what the run itself costs from what the disk costs. BM_Commits measures the
+// 1,000 commits alone, synchronous=FULL beside NORMAL, in a database of their own on the same
+// disk. The simulator is found as in velmora-bench-gateway_send.
+
+#include "BenchSupport.h"
+
+#include "app/AppState.h"
+#include "app/Dialogs.h"
+#include "db/Schema.h"
+#include "db/TDMData.h"
+#include "gateway/HttpQueryClient.h"
+#include "send/SendQueue.h"
+#include "send/SendRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 1000;
+constexpr int kNumbersPerRow = 100;
+constexpr int kHistoryRows = 100000;
+const QString kUser = QStringLiteral("bench");
+const QString kPassword = QStringLiteral("Bench2026");
+
+struct Fixture {
+    QString base;
+    QTemporaryDir dir;
+    QStringList numbers;           // 100,000 numbers, queued as rows of 100
+    std::vector<QByteArray> urls;  // the URL the facade sends for each row
+    QString content = QStringLiteral("Velmora 性能测试：每次 100 个号码。");
+};
+
+Fixture* g_fixture = nullptr;
+
+// Every question answered OK, nothing shown.
+class AnswerYes : public Dialogs {
+public:
+    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
+    QString ShowInputBox(const QString&) override { return QString(); }
+    void ShowInfo(const QString&, const QString&) override {}
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(const QString&, const QString&) override { return {}; }
+    QString ClipboardText() override { return {}; }
+    void SetClipboardText(const QString&) override {}
+};
+
+QSqlDatabase MainDb()
+{
+    return QSqlDatabase::database(TDMData::MainConnectionName());
+}
+
+// The main database as the program opens it, with a history of earlier requests.
+bool PrepareDatabase(const Fixture& f)
+{
+    QString error;
+    if (!OpenSqliteConnection(TDMData::MainConnectionName(), f.dir.filePath("Data.mdb"), &error)
+        || !CreateMainSchema(MainDb(), &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return false;
+    }
+    QSqlDatabase db = MainDb();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into SendedMsg (Title, SendTime, MobileNumber, Content, "
+                             "SendFlag, AllCount) values (?, '2025-12-01 09:00:00', ?, ?, 10, 1)"));
+    for (int i = 0; i < kHistoryRows; ++i) {
+        QStringList numbers;
+        for (int n = 0; n < 10; ++n)
+            numbers << QString::number(15000000000LL + qint64(i) * 10 + n);
+        q.bindValue(0, 1000 + i);
+        q.bindValue(1, numbers.join(QLatin1Char(';')));
+        q.bindValue(2, QStringLiteral("历史短信 %1").arg(i % 50));
+        if (!q.exec())
+            return false;
+    }
+    return db.commit();
+}
+
+// One send run of the whole queue; nanoseconds, or -1 when not every row was accepted.
+qint64 TimedSendRun(const Fixture& f)
+{
+    SendQueue queue;
+    queue.setCityLookup({});
+    queue.AddNumbersToQueue(f.numbers, QueueSettings{kNumbersPerRow, QLatin1Char(';')});
+    // The rows of the previous run leave the history, so this one asks no repeat question.
+    QSqlQuery clean(MainDb());
+    clean.prepare(QStringLiteral("delete from SendedMsg where Content = ?"));
+    clean.addBindValue(f.content);
+    clean.exec();
+
+    AnswerYes dialogs;
+    SendRun run(queue, dialogs);
+    QElapsedTimer timer;
+    timer.start();
+    const SendRunResult r = run.Run({f.content, false, QString()});
+    const qint64 ns = timer.nsecsElapsed();
+    return r.end == SendRunEnd::Completed && r.acceptedRows == kRows ? ns : -1;
+}
+
+qint64 TimedBareLoop(const Fixture& f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray& url : f.urls) {
+        if (!benchsupport::BareGet(url))
+            return -1;
+    }
+    return timer.nsecsElapsed();
+}
+
+// Argument: the synchronous mode of the main database for the run (2 FULL, 0 OFF).
+void BM_Paired(benchmark::State& state)
+{
+    static int pass = 0;
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
+    for (auto _ : state) {
+        const bool runFirst = (pass++ % 2) == 1;
+        qint64 runNs = 0;
+        qint64 bareNs = 0;
+        for (int step = 0; step < 2; ++step) {
+            if ((step == 0) == runFirst)
+                runNs = TimedSendRun(*g_fixture);
+            else
+                bareNs = TimedBareLoop(*g_fixture);
+        }
+        if (runNs < 0 || bareNs < 0) {
+            state.SkipWithError("a request failed");
+            return;
+        }
+        state.SetIterationTime(double(runNs) / 1e9);
+        state.counters["bare_ms"] = double(bareNs) / 1e6;
+        state.counters["run_ms"] = double(runNs) / 1e6;
+        state.counters["ratio"] = double(runNs) / double(bareNs);
+    }
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+// 1,000 SendedMsg rows like the run's, each committed on its own, in a database of its own
+// beside the main one. Argument: 1 for synchronous=FULL, 0 for NORMAL.
+void BM_Commits(benchmark::State& state)
+{
+    const bool full = state.range(0) == 1;
+    const QString name = QStringLiteral("benchCommits");
+    QString error;
+    if (!OpenSqliteConnection(name, g_fixture->dir.filePath(QStringLiteral("commits.db")), &error)
+        || !CreateMainSchema(QSqlDatabase::database(name), &error)) {
+        state.SkipWithError("cannot open the commit database");
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        ExecSql(db, full ? QStringLiteral("PRAGMA synchronous=FULL")
+                         : QStringLiteral("PRAGMA synchronous=NORMAL"));
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into SendedMsg (Title, SendTime, MobileNumber, Content, "
+                                 "SendFlag, AllCount) values (?, '2026-03-01 10:15:27', ?, ?, "
+                                 "100, 1)"));
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int i = 0; i < kRows; ++i) {
+                q.bindValue(0, 1001 + i);
+                q.bindValue(1, g_fixture->numbers.mid(i * kNumbersPerRow, kNumbersPerRow)
+                                   .join(QLatin1Char(';')));
+                q.bindValue(2, g_fixture->content);
+                if (!q.exec()) {
+                    state.SkipWithError("insert failed");
+                    break;
+                }
+            }
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            ExecSql(db, QStringLiteral("delete from SendedMsg"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+class RatioReporter : public benchsupport::MedianReporter {
+public:
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        std::printf("\n");
+        for (const char* mode : {"2", "0"}) {
+            const std::string name = std::string("BM_Paired/") + mode;
+            const double ratio = Median(name + ".ratio");
+            if (ratio <= 0)
+                continue;
+            std::printf("paired, %d requests of %d numbers each, synchronous=%s, median of %zu "
+                        "runs: bare libcurl %.1f ms, send run %.1f ms, ratio %.3f%s\n",
+                        kRows, kNumbersPerRow, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
+                        Count(name + ".ratio"), Median(name + ".bare_ms"),
+                        Median(name + ".run_ms"), ratio,
+                        mode[0] == '2' ? " (target <= 1.3)" : "");
+        }
+        const double full = Median("BM_Commits/1");
+        const double normal = Median("BM_Commits/0");
+        if (full > 0 && normal > 0) {
+            std::printf("%d single-row commits: synchronous=FULL %.1f ms, NORMAL %.1f ms\n",
+                        kRows, full * 1000, normal * 1000);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const QString simulator = benchsupport::FindSimulator(args);
+
+    QProcess sim;
+    const int port = benchsupport::StartSimulator(
+        sim, simulator, {kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000")});
+    if (port <= 0) {
+        std::fprintf(stderr, "cannot start the gateway simulator %s\n", qPrintable(simulator));
+        return 2;
+    }
+
+    Fixture fixture;
+    fixture.base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    if (!benchsupport::WriteConfigIni(fixture.dir.filePath(QStringLiteral("config.ini"))))
+        return 2;
+    for (int i = 0; i < kRows * kNumbersPerRow; ++i)
+        fixture.numbers << QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
+    for (int row = 0; row < kRows; ++row) {
+        const QString joined =
+            fixture.numbers.mid(row * kNumbersPerRow, kNumbersPerRow).join(QLatin1Char(';'));
+        fixture.urls.push_back(
+            SendUrl(fixture.base, kUser, kPassword, joined, fixture.content, QString()));
+    }
+    g_fixture = &fixture;
+
+    AppState& state = TheAppState();
+    state.appDir = fixture.dir.path() + QLatin1Char('/');
+    state.serverKind = 3;
+    state.serverUrl = fixture.base;
+    state.userId = kUser;
+    state.enterpriseCode = kUser;
+    state.password = kPassword;
+    if (!PrepareDatabase(fixture))
+        return 2;
+
+    benchmark::RegisterBenchmark("BM_Paired", BM_Paired)
+        ->Arg(2)
+        ->Arg(0)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Commits", BM_Commits)
+        ->Arg(1)
+        ->Arg(0)
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+
+    RatioReporter reporter;
+    benchsupport::RunBenchmarks(args, &reporter);
+    benchsupport::StopSimulator(sim);
+    return 0;
+}

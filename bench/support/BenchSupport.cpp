@@ -1,0 +1,138 @@
+#include "BenchSupport.h"
+
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace benchsupport {
+
+namespace {
+
+size_t Discard(char*, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(size * count, ' ');
+    return size * count;
+}
+
+} // namespace
+
+QString FindSimulator(QStringList& args)
+{
+    const int i = args.indexOf(QStringLiteral("--sim"));
+    if (i >= 0 && i + 1 < args.size()) {
+        const QString path = args.at(i + 1);
+        args.remove(i, 2);
+        return path;
+    }
+    const QString env = qEnvironmentVariable("VELMORA_GATEWAY_SIM");
+    if (!env.isEmpty())
+        return env;
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../tools/gateway-sim/velmora-gateway-sim"));
+}
+
+int StartSimulator(QProcess& sim, const QString& program, const QStringList& accounts)
+{
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--exit-on-stdin-eof")};
+    for (const QString& account : accounts)
+        args << QStringLiteral("--account") << account;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(program, args);
+    if (!sim.waitForStarted(15000))
+        return 0;
+    const QDeadlineTimer deadline(15000);
+    while (!sim.canReadLine()) {
+        if (deadline.hasExpired() || !sim.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    const QByteArray line = sim.readLine().trimmed();
+    return line.startsWith("port ") ? line.mid(5).toInt() : 0;
+}
+
+void StopSimulator(QProcess& sim)
+{
+    sim.closeWriteChannel(); // --exit-on-stdin-eof ends it
+    if (!sim.waitForFinished(5000)) {
+        sim.terminate();
+        sim.waitForFinished(5000);
+    }
+}
+
+bool WriteConfigIni(const QString& path)
+{
+    QFile ini(path);
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[SysInfo]\r\nSaveUserInfo=Y\r\nUserID=bench\r\nPassword=\r\nProxy=0\r\n"
+              "ProxyServer=\r\nProxyPort=0\r\nProxyUP=0\r\n\r\n[Sms]\r\n"
+              "Server=127.0.0.1\r\nport=8080\r\nType=3\r\nLiChar=;\r\nSendCount=100\r\n"
+              "CharCount=70;58\r\nindex=0\r\n");
+    return true;
+}
+
+bool BareGet(const QByteArray& url)
+{
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return rc == CURLE_OK;
+}
+
+void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter)
+{
+    std::vector<std::string> storage;
+    for (const QString& a : args)
+        storage.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+        argv.push_back(s.data());
+    int argc = int(argv.size());
+    benchmark::Initialize(&argc, argv.data());
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+}
+
+void MedianReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+            continue;
+        std::string name = run.run_name.function_name;
+        if (!run.run_name.args.empty())
+            name += "/" + run.run_name.args;
+        m_values[name].push_back(run.real_accumulated_time);
+        for (const auto& counter : run.counters)
+            m_values[name + "." + counter.first].push_back(counter.second.value);
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double MedianReporter::Median(const std::string& name) const
+{
+    const auto it = m_values.find(name);
+    if (it == m_values.end() || it->second.empty())
+        return 0;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+size_t MedianReporter::Count(const std::string& name) const
+{
+    const auto it = m_values.find(name);
+    return it == m_values.end() ? 0 : it->second.size();
+}
+
+} // namespace benchsupport

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the gateway benchmarks share: the loopback simulator they send to, the bare libcurl
+// request they are measured against, and a reporter that keeps every run's figures for medians.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// The simulator to run: "--sim PATH" (taken out of args), else VELMORA_GATEWAY_SIM, else the
+// build tree beside the benchmark (../tools/gateway-sim/velmora-gateway-sim).
+QString FindSimulator(QStringList& args);
+
+// Starts the simulator on a free loopback port with the given accounts ("user:password:balance")
+// and returns its port, or 0 when it did not come up.
+int StartSimulator(QProcess& sim, const QString& program, const QStringList& accounts);
+// Ends a simulator started above.
+void StopSimulator(QProcess& sim);
+
+// A config.ini as the program keeps it, proxy off (the facade reads it for every request).
+bool WriteConfigIni(const QString& path);
+
+// One bare GET with a fresh easy handle, as the facade makes one per request; no proxy,
+// whatever the environment says. True when the transfer completed.
+bool BareGet(const QByteArray& url);
+
+// Hands the remaining arguments to Google Benchmark and runs what was registered.
+void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter);
+
+// The console table, plus every repetition's real time and counters kept by benchmark name
+// ("BM_X" or "BM_X/arg" for the time in seconds, "BM_X.counter" for a counter), so that
+// Finalize() of a subclass can print medians of them.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+protected:
+    // Median of the recorded values of name; 0 when there are none.
+    double Median(const std::string& name) const;
+    size_t Count(const std::string& name) const;
+
+private:
+    std::map<std::string, std::vector<double>> m_values;
+};
+
+} // namespace benchsupport

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The command line of velmora-cli:
+//   velmora-cli send --numbers FILE... [--text TEXT | --text-file F] [--at "yyyy-mm-dd hh:nn:ss"]
+//                    [--yes]
+//   velmora-cli balance
+// with, for both, [--data-dir DIR] [--user NAME --password PASSWORD]. Options may stand before
+// or after the command and may be written "--name value" or "--name=value".
+struct CliArguments {
+    QString command;           // "send", "balance", or empty
+    QString user;              // --user; null when not given
+    QString password;          // --password; null when not given
+    QStringList numberFiles;   // --numbers FILE... (every following word up to the next option)
+    QString text;              // --text; null when not given
+    QString textFile;          // --text-file
+    QString at;                // --at; empty for an immediate send
+    bool yes = false;          // --yes: every question is answered OK
+    bool help = false;         // --help / -h
+};
+
+// Fills *out from the arguments (the program name first). False with a message for the user
+// when they do not form a command line of the program.
+bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString* error);
+
+// The text --help prints.
+QString CliUsage();

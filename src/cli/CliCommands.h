@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTextStream>
+
+struct CliArguments;
+class TerminalDialogs;
+
+// Exit codes of velmora-cli.
+enum CliExit {
+    kExitAllSent = 0,     // every number was accepted (or the balance was read)
+    kExitNotAllSent = 1,  // the run left numbers unsent: failures, balance, stop, a "no" answer
+    kExitSetup = 2,       // command line, files, login or database: nothing was sent
+};
+
+// "send": reads the numbers and the text, logs in, opens the database, queues the numbers in
+// batches and runs the send run, printing a progress line (standard error) and the messages
+// and summary (standard output).
+int RunSendCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStream& out,
+                   QTextStream& err);
+
+// "balance": logs in and prints the balance as the balance window shows it.
+int RunBalanceCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStream& out,
+                      QTextStream& err);

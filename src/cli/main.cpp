@@ -1,0 +1,47 @@
+// velmora-cli: the send run and the balance query of Velmora without windows, for scripted and
+// scheduled bulk sends. See CliArguments.h for the command line and CliCommands.h for the exit
+// codes.
+
+#include "CliArguments.h"
+#include "CliCommands.h"
+#include "TerminalDialogs.h"
+
+#include "app/AppState.h"
+#include "app/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    CliArguments args;
+    QString error;
+    if (!ParseCliArguments(app.arguments(), &args, &error)) {
+        err << error << Qt::endl << Qt::endl << CliUsage();
+        return kExitSetup;
+    }
+    if (args.help) {
+        out << CliUsage();
+        return kExitAllSent;
+    }
+
+    // The same data folder as the program: --data-dir, else VELMORA_HOME, else beside the
+    // executable.
+    TheAppState().appDir =
+        ResolveDataFolder(app.arguments(), QCoreApplication::applicationDirPath());
+
+    TerminalDialogs dialogs(args.yes, StdinIsTerminal());
+    if (args.command == QLatin1String("balance"))
+        return RunBalanceCommand(args, dialogs, out, err);
+    return RunSendCommand(args, dialogs, out, err);
+}

@@ -1,0 +1,400 @@
+#include "send/SendRun.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/Helpers.h"
+#include "app/ResponsiveCall.h"
+#include "db/TDMData.h"
+#include "send/MessageRules.h"
+#include "send/SendQueue.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Velmora");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// Send runs in progress in this program. Every run lives on the user-interface thread, so a
+// plain counter is enough to keep a second one from starting while the first lets events in.
+int g_runsInProgress = 0;
+
+QString EmptyQueueMessage()
+{
+    return QStringLiteral("请输入手机号码!\n\r如果你是导入的要点【添加手机号码】");
+}
+
+QString RepeatQuestion(int times)
+{
+    return QStringLiteral("同样的手机和内容今天已经发过了") + QString::number(times)
+        + QStringLiteral("一次，\n\r你是否要重复发?");
+}
+
+QString ScheduleInvalidMessage()
+{
+    return QStringLiteral("定时时间格式有误");
+}
+
+QString ReadFailureMessage(const QString& error)
+{
+    return QStringLiteral("读取发送记录失败，发送已停止。\n") + error;
+}
+
+// The request went out and was accepted, so the user must learn which one has no record: it
+// is not in the queue any more (sending it again would reach the same people twice) and not in
+// the history either.
+QString WriteFailureMessage(const QString& error, const SendedRecord& lost)
+{
+    const QString first = lost.MobileNumber.left(12);
+    return QStringLiteral("发送记录无法保存，发送已停止。\n")
+        + QStringLiteral("已发出但没有记录的一组：编号%1，%2个号码（%3…），时间%4。\n")
+              .arg(lost.Title)
+              .arg(lost.SendFlag)
+              .arg(first, lost.SendTime)
+        + error;
+}
+
+// Where the row that was just sent is now. It stays at `hint` unless the queue changed while
+// the request was on its way; then it is found by its ID and numbers, or -1 when it is gone.
+int LocateRow(const SendQueue& queue, int hint, int id, const QString& numbers)
+{
+    auto same = [&](int i) {
+        const QueueRow& r = queue.row(i);
+        return r.ID == id && r.mobileNumber == numbers;
+    };
+    if (hint >= 0 && hint < queue.size() && same(hint))
+        return hint;
+    for (int i = 0; i < queue.size(); ++i) {
+        if (same(i))
+            return i;
+    }
+    return -1;
+}
+
+// The facade speaks BusinessService to every kind but 2, 3 and 4, so its pacing and its answer
+// codes apply to all of them.
+bool IsBusinessServiceKind(int serverKind)
+{
+    return serverKind != kSmsServiceKind && serverKind != kHttpQueryKind
+        && serverKind != kSoaProxyServiceKind;
+}
+
+// Marks a run in progress for as long as it lives.
+class RunningScope {
+public:
+    RunningScope(bool& flag, SendRun& run)
+        : m_flag(flag)
+        , m_run(run)
+    {
+        m_flag = true;
+        ++g_runsInProgress;
+        emit m_run.runningChanged(true);
+    }
+    ~RunningScope()
+    {
+        m_flag = false;
+        --g_runsInProgress;
+        emit m_run.runningChanged(false);
+    }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    bool& m_flag;
+    SendRun& m_run;
+};
+
+} // namespace
+
+QDateTime ParseScheduleText(const QString& text)
+{
+    const QString t = TrimControl(text);
+    for (const QString& format : {kTimeFormat, QStringLiteral("yyyy-MM-dd hh:mm"),
+                                  QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime at = QDateTime::fromString(t, format);
+        if (at.isValid())
+            return at;
+    }
+    return QDateTime();
+}
+
+QString SendSummaryText(int acceptedRows, int acceptedNumbers, int failedRows, int failedNumbers)
+{
+    QString text = QStringLiteral("发送成功") + QString::number(acceptedRows)
+        + QStringLiteral("组 共有") + QString::number(acceptedNumbers) + QStringLiteral("个");
+    if (failedRows > 0) {
+        text += QStringLiteral(" 发送失败") + QString::number(failedRows) + QStringLiteral("组 共有")
+            + QString::number(failedNumbers) + QStringLiteral("个");
+    }
+    return text;
+}
+
+QString ScheduleTooFarMessage(int maxTimelyDays)
+{
+    return QStringLiteral("定时发送设置的日期超过了最大值") + QString::number(maxTimelyDays)
+        + QStringLiteral("天");
+}
+
+bool IsBalanceExhausted(int serverKind, int result)
+{
+    return IsBusinessServiceKind(serverKind) ? result == -1 : result == -13;
+}
+
+SendRun::SendRun(SendQueue& queue, Dialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_dialogs(dialogs)
+{
+}
+
+SendRun::~SendRun() = default;
+
+void SendRun::setClock(const Clock* clock)
+{
+    m_clock = clock;
+}
+
+void SendRun::setServer(const GatewayServer& server)
+{
+    m_server = server;
+}
+
+void SendRun::setDatabase(const QSqlDatabase& db)
+{
+    m_db = db;
+}
+
+bool SendRun::AnyRunning()
+{
+    return g_runsInProgress > 0;
+}
+
+void SendRun::requestStop()
+{
+    if (m_running)
+        m_stop = true;
+}
+
+SendRunResult SendRun::Run(const SendRunInput& input)
+{
+    if (g_runsInProgress > 0) {
+        SendRunResult busy;
+        busy.end = SendRunEnd::AlreadyRunning;
+        return busy;
+    }
+    m_stop = false;
+    RunningScope scope(m_running, *this);
+    return Execute(input);
+}
+
+SendRunResult SendRun::Execute(const SendRunInput& input)
+{
+    AppState& app = TheAppState();
+    const Clock& clock = m_clock ? *m_clock : SystemTime();
+    const MessageLimits limits = MessageLimits::FromAppState();
+    SendRunResult result;
+
+    // 1. Minimum length.
+    if (!MeetsOrdinaryMinimum(input.message)) {
+        m_dialogs.ShowWarn(OrdinaryMinimumMessage(), false, kCaption);
+        result.end = SendRunEnd::Refused;
+        return result;
+    }
+
+    // 2. The signature, written back to the message box.
+    const QString text = AppendSignature(input.message, app.defaultSign);
+    result.message = text;
+    emit messagePrepared(text);
+
+    // 3. A text that goes out in several parts is sent only when the user agrees.
+    if (!ConfirmMultiPart(text, limits, m_dialogs)) {
+        result.end = SendRunEnd::Cancelled;
+        return result;
+    }
+
+    // 4. Something to send.
+    if (m_queue.isEmpty()) {
+        m_dialogs.ShowWarn(EmptyQueueMessage(), false, kCaption);
+        result.end = SendRunEnd::Refused;
+        return result;
+    }
+
+    // 5. A schedule no further ahead than the account allows (fractions of a day count; a time
+    // in the past is the gateway's business).
+    const QString scheduleText = TrimControl(input.scheduleText);
+    if (input.timed) {
+        const QDateTime at = ParseScheduleText(scheduleText);
+        if (!at.isValid()) {
+            m_dialogs.ShowWarn(ScheduleInvalidMessage(), false, kCaption);
+            result.end = SendRunEnd::Refused;
+            return result;
+        }
+        const double days = double(clock.now().msecsTo(at)) / (24.0 * 3600.0 * 1000.0);
+        if (days > double(app.maxTimelyDays)) {
+            m_dialogs.ShowWarn(ScheduleTooFarMessage(app.maxTimelyDays), false, kCaption);
+            result.end = SendRunEnd::Refused;
+            return result;
+        }
+    }
+
+    // 6. The run proper. Everything the worker thread needs is copied now.
+    const int rowsAtStart = m_queue.size();
+    const int serverKind = app.serverKind;
+    const QString code = app.enterpriseCode;
+    const QString user = app.userId;
+    const QString password = app.password;
+    const GatewayClient client(m_server ? *m_server : GatewayServer::Current());
+    const QSqlDatabase db =
+        m_db ? *m_db : QSqlDatabase::database(TDMData::MainConnectionName(), false);
+    const int parts = PartCount(MessageLength(text), limits, PartCountRule::Ordinary);
+    app.balanceStale = true;
+    emit runStarted(rowsAtStart);
+
+    result.end = SendRunEnd::Completed;
+    // The repeat check compares both values exactly, as bound parameters, so any text can be
+    // checked; the index on MobileNumber finds the candidates.
+    QSqlQuery repeat(db);
+    QSqlQuery record(db);
+    const bool prepared =
+        repeat.prepare(QStringLiteral(
+            "select count(*) from SendedMsg where MobileNumber = ? and Content = ?"))
+        && record.prepare(QStringLiteral(
+            "insert into SendedMsg (Title, SendTime, MobileNumber, Content, SendFlag, AllCount) "
+            "values (?, ?, ?, ?, ?, ?)"));
+    if (!prepared) {
+        result.end = SendRunEnd::DatabaseFailure;
+        result.databaseError = (repeat.lastError().isValid() ? repeat.lastError()
+                                                              : record.lastError())
+                                   .text();
+        m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
+    }
+
+    const StopCheck stopCheck = [this] { return m_stop; };
+    bool requestMade = false;
+    int step = 0;
+    int i = 0;
+    while (prepared && i < m_queue.size()) {
+        if (m_stop) {
+            result.end = SendRunEnd::Stopped;
+            break;
+        }
+        const QueueRow row = m_queue.row(i);
+        const QString numbers = TrimControl(row.mobileNumber);
+
+        // 7.1 A PHS row cannot carry a long text; nothing after it is sent either.
+        if (!numbers.isEmpty() && ExceedsPhsSendLimit(numbers, text)) {
+            m_dialogs.ShowWarn(PhsSendLimitMessage(), false, kCaption);
+            result.end = SendRunEnd::PhsLimit;
+            break;
+        }
+
+        // 7.2 The same numbers with the same text sent before: ask before sending again.
+        repeat.bindValue(0, numbers);
+        repeat.bindValue(1, text);
+        if (!repeat.exec() || !repeat.next()) {
+            result.end = SendRunEnd::DatabaseFailure;
+            result.databaseError = repeat.lastError().text();
+            m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
+            break;
+        }
+        const int earlier = repeat.value(0).toInt();
+        repeat.finish();
+        if (earlier > 0 && m_dialogs.ShowWarn(RepeatQuestion(earlier), true, kCaption) != 1) {
+            // Not sent and not recorded; the row leaves the queue.
+            const int at = LocateRow(m_queue, i, row.ID, row.mobileNumber);
+            if (at >= 0) {
+                m_queue.removeRowAt(at);
+                i = at;
+            }
+            ++result.skippedRows;
+            continue;
+        }
+
+        // 7.3 Progress.
+        emit rowStarted(++step, rowsAtStart);
+
+        // 7.4 BusinessService wants a pause between requests, 2 ms per number of the row.
+        if (requestMade && IsBusinessServiceKind(serverKind)
+            && !WaitResponsive(row.fLength * 2, stopCheck)) {
+            result.end = SendRunEnd::Stopped;
+            break;
+        }
+
+        // 7.5 The request, on a worker thread; a stop waits for its answer.
+        struct Job {
+            GatewayClient client;
+            QString code, user, password, numbers, content, sendTime;
+            bool timed = false;
+            int result = 0;
+        };
+        auto job = std::make_shared<Job>(Job{client, code, user, password, numbers, text,
+                                             scheduleText, input.timed, 0});
+        RunOffThread([job] {
+            job->result = job->timed
+                ? job->client.SendTimed(job->code, job->user, job->password, job->sendTime,
+                                        job->numbers, job->content)
+                : job->client.SendNow(job->code, job->user, job->password, job->numbers,
+                                      job->content);
+        });
+        requestMade = true;
+        const int r = job->result;
+        emit rowAnswered(row.ID, row.fLength, r);
+        const int at = LocateRow(m_queue, i, row.ID, row.mobileNumber);
+
+        // 7.6 Refused.
+        if (r <= 0) {
+            if (IsBalanceExhausted(serverKind, r)) {
+                m_dialogs.ShowWarn(QStringLiteral("余额不足!"), false, kCaption);
+                result.end = SendRunEnd::BalanceStop;
+                break;
+            }
+            ++result.failedRows;
+            result.failedNumbers += row.fLength;
+            if (at >= 0) {
+                m_queue.setRowResult(at, r);
+                i = at + 1;
+            }
+            continue;
+        }
+
+        // 7.7 Accepted: recorded on its own commit, then gone from the queue.
+        ++result.acceptedRows;
+        result.acceptedNumbers += row.fLength;
+        SendedRecord rec;
+        rec.Title = r;
+        rec.SendTime = clock.now().toString(kTimeFormat);
+        rec.MobileNumber = row.mobileNumber;
+        rec.Content = text;
+        rec.SendFlag = row.fLength;
+        rec.AllCount = parts;
+        record.bindValue(0, rec.Title);
+        record.bindValue(1, rec.SendTime);
+        record.bindValue(2, rec.MobileNumber);
+        record.bindValue(3, rec.Content);
+        record.bindValue(4, rec.SendFlag);
+        record.bindValue(5, rec.AllCount);
+        const bool recorded = record.exec();
+        if (at >= 0) {
+            m_queue.removeRowAt(at);
+            i = at;
+        }
+        if (!recorded) {
+            result.unrecorded.append(rec);
+            result.end = SendRunEnd::DatabaseFailure;
+            result.databaseError = record.lastError().text();
+            m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, rec), false, kCaption);
+            break;
+        }
+    }
+
+    // 8. and 9.
+    emit runEnded();
+    result.summary = SendSummaryText(result.acceptedRows, result.acceptedNumbers,
+                                     result.failedRows, result.failedNumbers);
+    m_dialogs.ShowWarn(result.summary, false, kCaption);
+    return result;
+}
