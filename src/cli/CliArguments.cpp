@@ -9,7 +9,8 @@ bool IsOption(const QString& word)
 
 bool IsCommand(const QString& word)
 {
-    return word == QLatin1String("send") || word == QLatin1String("balance");
+    return word == QLatin1String("send") || word == QLatin1String("balance")
+        || word == QLatin1String("config");
 }
 
 } // namespace
@@ -21,6 +22,7 @@ QString CliUsage()
         "  velmora-cli send --numbers 文件... [--text 内容 | --text-file 文件]\n"
         "                   [--at \"yyyy-mm-dd hh:nn:ss\"] [--yes]\n"
         "  velmora-cli balance\n"
+        "  velmora-cli config 节 键 [值] [--if-missing]   读出或写入 config.ini 的一个键\n"
         "共同选项:\n"
         "  --data-dir 目录          config.ini 和数据库所在的目录（默认: 程序目录或 VELMORA_HOME）\n"
         "  --user 用户 --password 密码   不用 config.ini 里保存的帐号\n"
@@ -45,6 +47,10 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         QString word = arguments.at(i);
         if (!IsOption(word)) {
+            if (a.command == QLatin1String("config")) {
+                a.words << word;
+                continue;
+            }
             if (!a.command.isEmpty())
                 return fail(QStringLiteral("多余的参数: ") + word);
             a.command = word;
@@ -56,6 +62,10 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
         }
         if (word == QLatin1String("--yes")) {
             a.yes = true;
+            continue;
+        }
+        if (word == QLatin1String("--if-missing")) {
+            a.ifMissing = true;
             continue;
         }
         QString value;
@@ -104,9 +114,17 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
         return true;
     }
     if (a.command.isEmpty())
-        return fail(QStringLiteral("缺少命令: send 或 balance"));
-    if (a.command != QLatin1String("send") && a.command != QLatin1String("balance"))
+        return fail(QStringLiteral("缺少命令: send、balance 或 config"));
+    if (!IsCommand(a.command))
         return fail(QStringLiteral("不认识的命令: ") + a.command);
+    if (a.command == QLatin1String("config")) {
+        if (a.words.size() < 2 || a.words.size() > 3)
+            return fail(QStringLiteral("config 需要 节 键 [值]"));
+        *out = a;
+        return true;
+    }
+    if (a.ifMissing)
+        return fail(QStringLiteral("--if-missing 只用于 config"));
     if (a.command == QLatin1String("send")) {
         if (a.numberFiles.isEmpty())
             return fail(QStringLiteral("send 需要 --numbers 文件"));

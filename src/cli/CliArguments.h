@@ -7,10 +7,13 @@
 //   velmora-cli send --numbers FILE... [--text TEXT | --text-file F] [--at "yyyy-mm-dd hh:nn:ss"]
 //                    [--yes]
 //   velmora-cli balance
-// with, for both, [--data-dir DIR] [--user NAME --password PASSWORD]. Options may stand before
+//   velmora-cli config SECTION KEY [VALUE] [--if-missing]
+// with, for all, [--data-dir DIR] [--user NAME --password PASSWORD]. Options may stand before
 // or after the command and may be written "--name value" or "--name=value".
 struct CliArguments {
-    QString command;           // "send", "balance", or empty
+    QString command;           // "send", "balance", "config", or empty
+    QStringList words;         // config: SECTION KEY [VALUE]
+    bool ifMissing = false;    // config --if-missing: write only a key the file lacks
     QString user;              // --user; null when not given
     QString password;          // --password; null when not given
     QStringList numberFiles;   // --numbers FILE... (every following word up to the next option)

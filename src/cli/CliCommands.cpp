@@ -338,3 +338,21 @@ int RunBalanceCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStre
     out << QStringLiteral("目前您帐户的余额为：") << app.balance << QStringLiteral("条") << Qt::endl;
     return r < 0 ? kExitNotAllSent : kExitAllSent;
 }
+
+int RunConfigCommand(const CliArguments& args, QTextStream& out, QTextStream& err)
+{
+    ConfigIni config = AppConfig();
+    const QString& section = args.words.at(0);
+    const QString& key = args.words.at(1);
+    if (args.words.size() == 2) {
+        out << config.ReadString(section, key, QString()) << Qt::endl;
+        return kExitAllSent;
+    }
+    if (args.ifMissing && config.HasKey(section, key))
+        return kExitAllSent;
+    if (!config.WriteString(section, key, args.words.at(2))) {
+        err << QStringLiteral("写不进 ") << config.path() << Qt::endl;
+        return kExitSetup;
+    }
+    return kExitAllSent;
+}

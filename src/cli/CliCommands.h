@@ -21,3 +21,8 @@ int RunSendCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStre
 // "balance": logs in and prints the balance as the balance window shows it.
 int RunBalanceCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStream& out,
                       QTextStream& err);
+
+// "config SECTION KEY [VALUE]": prints the key's value, or writes VALUE (with --if-missing only
+// when the file lacks the key). Scripts use it to prepare a data folder the way the program
+// reads and writes config.ini.
+int RunConfigCommand(const CliArguments& args, QTextStream& out, QTextStream& err);

@@ -7,6 +7,7 @@
 #include "TerminalDialogs.h"
 
 #include "app/AppState.h"
+#include "app/ConfigIni.h"
 #include "app/DataFolder.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,9 @@ int main(int argc, char* argv[])
     // executable.
     TheAppState().appDir =
         ResolveDataFolder(app.arguments(), QCoreApplication::applicationDirPath());
+
+    if (args.command == QLatin1String("config"))
+        return RunConfigCommand(args, out, err);
 
     TerminalDialogs dialogs(args.yes, StdinIsTerminal());
     if (args.command == QLatin1String("balance"))

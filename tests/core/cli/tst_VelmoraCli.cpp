@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include "app/ConfigIni.h"
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +75,7 @@ private slots:
     void balanceStopExitsNonZero();
     void balance();
     void wrongPasswordEndsBeforeAnything();
+    void configReadsAndWritesKeys();
     void setupErrors_data();
     void setupErrors();
 
@@ -325,6 +328,24 @@ void VelmoraCliTest::balance()
     const CliRun r = run({"balance"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.out.contains(QStringLiteral("目前您帐户的余额为：100000条")), qPrintable(r.out));
+}
+
+void VelmoraCliTest::configReadsAndWritesKeys()
+{
+    // Written as the program writes config.ini, and read back as it reads it.
+    QCOMPARE(run({"config", "Sms", "SoftName", QString::fromUtf8("短信通")}).exitCode, 0);
+    QCOMPARE(ConfigIni(m_dataDir + "/config.ini").ReadString("Sms", "SoftName", ""),
+             QString::fromUtf8("短信通"));
+    const CliRun read = run({"config", "sms", "softname"});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(read.out.trimmed(), QString::fromUtf8("短信通"));
+    // --if-missing keeps a key the file has and adds one it lacks.
+    QCOMPARE(run({"config", "Sms", "SoftName", "Other", "--if-missing"}).exitCode, 0);
+    QCOMPARE(run({"config", "Sms", "QQ", "800044111", "--if-missing"}).exitCode, 0);
+    ConfigIni ini(m_dataDir + "/config.ini");
+    QCOMPARE(ini.ReadString("Sms", "SoftName", ""), QString::fromUtf8("短信通"));
+    QCOMPARE(ini.ReadString("Sms", "QQ", ""), QStringLiteral("800044111"));
+    QCOMPARE(run({"config", "Sms"}).exitCode, 2);
 }
 
 void VelmoraCliTest::wrongPasswordEndsBeforeAnything()
