@@ -1,3 +1,4 @@
+#include "TestDataFolder.h"
 #include "TestRegistry.h"
 
 #include "app/AppState.h"
@@ -429,13 +430,8 @@ private slots:
         TheAppState().appDir = appDir;
         QVERIFY(QFile::copy(Fixture("nwind.mdb"), appDir + "Data.mdb"));
         QFile::setPermissions(appDir + "Data.mdb", QFile::ReadOwner | QFile::WriteOwner);
-        {
-            // An empty segment database, so that opening does not have to build one.
-            QString error;
-            QVERIFY2(OpenSqliteConnection("jetSeedSegments", appDir + "myid.dll", &error),
-                     qPrintable(error));
-            QSqlDatabase::removeDatabase("jetSeedSegments");
-        }
+        // A ready segment database, so that opening does not have to build one.
+        QVERIFY(testsupport::MakeSegmentDatabase(appDir + "myid.dll"));
         {
             TDMData data;
             QVERIFY2(data.Open(), qPrintable(data.lastError()));

@@ -1,3 +1,5 @@
+#include "ContactRows.h"
+#include "TestDataFolder.h"
 #include "TestRegistry.h"
 
 #include "app/AppState.h"
@@ -17,37 +19,9 @@
 
 namespace {
 
-// An empty SQLite file as the segment database, so that opening does not build the real one.
-void MakeSegmentFile(const QString& path)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "seedSegments");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(ExecSql(db, "create table vinfo (ID integer primary key, HB integer, HE integer)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("seedSegments");
-}
+using testsupport::AddContact;
+using testsupport::ContactNames;
 
-QStringList Names(QSqlDatabase db)
-{
-    QStringList names;
-    QSqlQuery q(db);
-    if (!q.exec("select Name from ContactInfo order by ID"))
-        return {"<query failed>"};
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-void AddContact(QSqlDatabase db, const QString& name)
-{
-    QSqlQuery q(db);
-    QVERIFY(q.prepare("insert into ContactInfo (CatID, Name, Mobile) values (1, ?, '13800138000')"));
-    q.addBindValue(name);
-    QVERIFY(q.exec());
-}
 
 // Reads the names of a database file through a connection of its own.
 QStringList NamesInFile(const QString& path)
@@ -58,7 +32,7 @@ QStringList NamesInFile(const QString& path)
         db.setDatabaseName(path);
         db.setConnectOptions("QSQLITE_OPEN_READONLY");
         if (db.open())
-            names = Names(db);
+            names = ContactNames(db);
         db.close();
     }
     QSqlDatabase::removeDatabase("peek");
@@ -83,11 +57,11 @@ QByteArray ReadFile(const QString& path)
 class TestMaintenance : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_app;
+    std::unique_ptr<testsupport::TestDataFolder> m_app;
     std::unique_ptr<QTemporaryDir> m_backups;
     std::unique_ptr<TDMData> m_data;
 
-    QString appDir() const { return m_app->path() + "/"; }
+    QString appDir() const { return m_app->path(); }
     QString dbPath() const { return appDir() + "Data.mdb"; }
     QString backupDir() const { return m_backups->path(); }
     QSqlDatabase db() const { return m_data->oCon(); }
@@ -105,11 +79,10 @@ class TestMaintenance : public QObject {
 private slots:
     void init()
     {
-        ResetAppState();
-        m_app = std::make_unique<QTemporaryDir>();
+        m_app = std::make_unique<testsupport::TestDataFolder>();
         m_backups = std::make_unique<QTemporaryDir>();
-        TheAppState().appDir = appDir();
-        MakeSegmentFile(appDir() + "myid.dll");
+        // A ready segment database, so that opening does not build the real one.
+        QVERIFY(m_app->addSegmentDatabase());
         // An empty file is an empty SQLite database: the configured name stays in use.
         WriteFile(appDir() + "Data.mdb", QByteArray());
         m_data = std::make_unique<TDMData>();
@@ -125,8 +98,8 @@ private slots:
 
     void backupChangeRestoreBringsOldDataBack()
     {
-        AddContact(db(), "张三");
-        AddContact(db(), "李四");
+        QVERIFY(AddContact(db(), "张三"));
+        QVERIFY(AddContact(db(), "李四"));
         QString target, error;
         QVERIFY2(BackupMainDatabase(backupDir(), &target, &error), qPrintable(error));
         QCOMPARE(target, QDir(backupDir()).filePath("Data.mdb"));
@@ -134,23 +107,23 @@ private slots:
         // The backup is one self-contained file: the rows still in the live database's
         // write-ahead log are in it, with no log file beside it.
         QVERIFY(!QFileInfo::exists(target + "-wal"));
-        const QString alone = m_app->path() + "/alone.mdb";
+        const QString alone = m_app->dirPath() + "/alone.mdb";
         QVERIFY(QFile::copy(target, alone));
         QCOMPARE(NamesInFile(alone), QStringList({"张三", "李四"}));
         QFile::remove(alone);
 
         QVERIFY(ExecSql(db(), "delete from ContactInfo where Name='张三'"));
-        AddContact(db(), "王五");
-        QCOMPARE(Names(db()), QStringList({"李四", "王五"}));
+        QVERIFY(AddContact(db(), "王五"));
+        QCOMPARE(ContactNames(db()), QStringList({"李四", "王五"}));
 
         QString source;
         QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error), qPrintable(error));
         QCOMPARE(source, target);
         QVERIFY(db().isOpen());
-        QCOMPARE(Names(db()), QStringList({"张三", "李四"}));
+        QCOMPARE(ContactNames(db()), QStringList({"张三", "李四"}));
         // Usable at once, and nothing of the restore is left behind.
-        AddContact(db(), "赵六");
-        QCOMPARE(Names(db()).size(), 3);
+        QVERIFY(AddContact(db(), "赵六"));
+        QCOMPARE(ContactNames(db()).size(), 3);
         QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
         // The backup itself is untouched by the restore.
         QCOMPARE(NamesInFile(target), QStringList({"张三", "李四"}));
@@ -158,10 +131,10 @@ private slots:
 
     void secondBackupReplacesFirst()
     {
-        AddContact(db(), "first");
+        QVERIFY(AddContact(db(), "first"));
         QString target, error;
         QVERIFY(BackupMainDatabase(backupDir(), &target, &error));
-        AddContact(db(), "second");
+        QVERIFY(AddContact(db(), "second"));
         QVERIFY2(BackupMainDatabase(backupDir(), &target, &error), qPrintable(error));
         QCOMPARE(NamesInFile(target), QStringList({"first", "second"}));
         QCOMPARE(QDir(backupDir()).entryList(QDir::Files), QStringList({"Data.mdb"}));
@@ -176,12 +149,12 @@ private slots:
     void backupRefusals()
     {
         QFETCH(QString, where);
-        AddContact(db(), "keep");
-        const QString folder = where == "app" ? m_app->path() : m_app->path() + "/nowhere";
+        QVERIFY(AddContact(db(), "keep"));
+        const QString folder = where == "app" ? m_app->dirPath() : m_app->dirPath() + "/nowhere";
         QString target, error;
         QVERIFY(!BackupMainDatabase(folder, &target, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(Names(db()), QStringList({"keep"}));
+        QCOMPARE(ContactNames(db()), QStringList({"keep"}));
         QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
     }
 
@@ -196,7 +169,7 @@ private slots:
     void restoreRefusesWhatIsNoProgramDatabase()
     {
         QFETCH(QString, kind);
-        AddContact(db(), "current");
+        QVERIFY(AddContact(db(), "current"));
         const QString chosen = QDir(backupDir()).filePath("Data.mdb");
         if (kind == "text") {
             WriteFile(chosen, QByteArray("name,mobile\n张三,13800138000\n").repeated(200));
@@ -210,7 +183,7 @@ private slots:
             QSqlDatabase::removeDatabase("foreign");
         } else if (kind == "truncated") {
             for (int i = 0; i < 300; ++i)
-                AddContact(db(), QString("c%1").arg(i));
+                QVERIFY(AddContact(db(), QString("c%1").arg(i)));
             QString target, error;
             QVERIFY(BackupMainDatabase(backupDir(), &target, &error));
             const QByteArray whole = ReadFile(chosen);
@@ -223,8 +196,8 @@ private slots:
         QVERIFY(!error.isEmpty());
         // The current database goes on working with its data, and nothing was left behind.
         QVERIFY(db().isOpen());
-        QCOMPARE(Names(db()).first(), QStringLiteral("current"));
-        AddContact(db(), "after");
+        QCOMPARE(ContactNames(db()).first(), QStringLiteral("current"));
+        QVERIFY(AddContact(db(), "after"));
         QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
         QCOMPARE(ReadFile(chosen), chosenBefore);
     }
@@ -233,7 +206,7 @@ private slots:
     {
         QVERIFY(db().transaction());
         for (int i = 0; i < 6000; ++i)
-            AddContact(db(), QString("联系人%1").arg(i));
+            QVERIFY(AddContact(db(), QString("联系人%1").arg(i)));
         QVERIFY(db().commit());
         QVERIFY(ExecSql(db(), "delete from ContactInfo where ID % 3 <> 0"));
         QSqlQuery q(db());
@@ -259,20 +232,20 @@ private slots:
         QCOMPARE(after.value(1), before[1]);
         QCOMPARE(after.value(2), before[2]);
         after.finish();
-        AddContact(db(), "still writable");
+        QVERIFY(AddContact(db(), "still writable"));
     }
 
     void compactionFailureLeavesDatabase()
     {
-        AddContact(db(), "keep");
+        QVERIFY(AddContact(db(), "keep"));
         // Something that is not a file sits where the work file goes: the copy cannot be written.
         QVERIFY(QDir().mkpath(CompactionWorkPath(dbPath())));
         QString error;
         QVERIFY(!CompactMainDatabase(*m_data, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(db().isOpen());
-        QCOMPARE(Names(db()), QStringList({"keep"}));
-        AddContact(db(), "after");
+        QCOMPARE(ContactNames(db()), QStringList({"keep"}));
+        QVERIFY(AddContact(db(), "after"));
     }
 
     void checkProgramDatabase()

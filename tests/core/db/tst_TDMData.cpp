@@ -1,3 +1,4 @@
+#include "TestDataFolder.h"
 #include "TestRegistry.h"
 
 #include "app/AppState.h"
@@ -12,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-// A ready segment database, so that opening does not have to build one.
-void MakeSegmentFile(const QString& dir)
-{
-    QString error;
-    QVERIFY2(OpenSqliteConnection("seedSegments", dir + "myid.dll", &error), qPrintable(error));
-    QSqlDatabase::removeDatabase("seedSegments");
-}
 
 // An SQLite file holding only an old-shaped SendedMsg and TsendBak (no AllCount, no AllSum),
 // with two history rows.
@@ -58,18 +51,17 @@ QStringList Columns(QSqlDatabase db, const QString& table)
 
 class TestTDMData : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
     std::unique_ptr<TDMData> m_data;
 
-    QString dir() const { return m_dir->path() + "/"; }
+    QString dir() const { return m_dir->path(); }
 
 private slots:
     void init()
     {
-        ResetAppState();
-        m_dir = std::make_unique<QTemporaryDir>();
-        TheAppState().appDir = dir();
-        MakeSegmentFile(dir());
+        // A ready segment database, so that opening does not have to build one.
+        m_dir = std::make_unique<testsupport::TestDataFolder>();
+        QVERIFY(m_dir->addSegmentDatabase());
         m_data = std::make_unique<TDMData>();
     }
     void cleanup()

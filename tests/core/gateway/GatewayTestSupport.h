@@ -2,6 +2,9 @@
 
 // What the gateway tests read out of the simulator's request record.
 
+#include "SimRequests.h"
+#include "SoapAnswers.h"
+
 #include "app/ConfigIni.h"
 #include "gateway/GatewayClient.h"
 
@@ -69,45 +72,10 @@ inline QStringList SentParams(const QJsonObject& request)
     return out;
 }
 
-inline QString Operation(const QJsonObject& request)
-{
-    return request.value(QStringLiteral("operation")).toString();
-}
-
-inline QString Path(const QJsonObject& request)
-{
-    return request.value(QStringLiteral("path")).toString();
-}
-
-// A request header by name, whatever its letter case; a null text when absent.
-inline QString Header(const QJsonObject& request, const QString& name)
-{
-    const QJsonObject headers = request.value(QStringLiteral("headers")).toObject();
-    for (auto it = headers.begin(); it != headers.end(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value().toString();
-    }
-    return QString();
-}
-
-// A SOAP answer of the simulator's shape, for fixed answers.
-inline QByteArray SoapAnswer(const QString& operation, const QString& resultElement,
-                             const QString& value)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    const QString env = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-    xml.writeNamespace(env, QStringLiteral("soap"));
-    xml.writeStartElement(env, QStringLiteral("Envelope"));
-    xml.writeStartElement(env, QStringLiteral("Body"));
-    xml.writeStartElement(operation + QStringLiteral("Response"));
-    xml.writeTextElement(resultElement, value);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
-}
+// Shared with the other simulator tests.
+using testsupport::Header;
+using testsupport::Operation;
+using testsupport::Path;
+using testsupport::SoapAnswer;
 
 } // namespace gwtest

@@ -5,6 +5,7 @@
 
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
+#include "SimSession.h"
 
 #include "gateway/GatewayClient.h"
 #include "gateway/HttpClient.h"
@@ -81,12 +82,9 @@ void GatewayTransportTest::initTestCase()
     m_updater.resize(300 * 1024);
     for (int i = 0; i < m_updater.size(); ++i)
         m_updater[i] = char((i * 7) & 0xFF);
-    QFile updater(m_simFiles.filePath(QStringLiteral("Update.exe")));
-    QVERIFY(updater.open(QIODevice::WriteOnly));
-    updater.write(m_updater);
-    updater.close();
-    QVERIFY2(m_sim.start({QStringLiteral("--vendor-version"), QStringLiteral("2.1.0\r\n"),
-                          QStringLiteral("--updater"), updater.fileName()}),
+    QVERIFY2(testsupport::StartSimWithUpdater(m_sim, m_simFiles.path(), m_updater,
+                                              {QStringLiteral("--vendor-version"),
+                                               QStringLiteral("2.1.0\r\n")}),
              qPrintable(m_sim.errorString()));
 }
 

@@ -2,6 +2,7 @@
 // weak-password rule, what the window shows when it opens, and one attempt against a scripted
 // gateway (retries, the demonstration user name, abandoning, what is stored).
 
+#include "TestDataFolder.h"
 #include "TestRegistry.h"
 
 #include "ScriptedDialogs.h"
@@ -117,16 +118,14 @@ private:
         return in;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
     QList<int> m_waits;
 };
 
 void LoginAttemptTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
-    ResetAppState();
-    TheAppState().appDir = m_dir->path() + QLatin1Char('/');
     m_waits.clear();
 }
 

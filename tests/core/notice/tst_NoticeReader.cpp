@@ -5,12 +5,14 @@
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
+#include "SoapAnswers.h"
+#include "TestDataFolder.h"
 
 #include "app/AppState.h"
 #include "app/ConfigIni.h"
 #include "app/NoticeReader.h"
 #include "app/UpdateCheck.h"
-#include "gateway/HttpClient.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -18,30 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamWriter>
 
 #include <memory>
 
 namespace {
 
-// A SOAP answer as the vendor's notice service gives it.
-QByteArray NoticeSoapAnswer(const QString& text)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    const QString env = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-    xml.writeNamespace(env, QStringLiteral("soap"));
-    xml.writeStartElement(env, QStringLiteral("Envelope"));
-    xml.writeStartElement(env, QStringLiteral("Body"));
-    xml.writeStartElement(QStringLiteral("noticeInfoNewResponse"));
-    xml.writeTextElement(QStringLiteral("out"), text);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
-}
+using testsupport::NoticeSoapAnswer;
 
 const QString kSoapPath = QStringLiteral("/service/SOAProxyService");
 const QString kMessenger = QStringLiteral("800044110");
@@ -108,7 +92,7 @@ private:
     GatewaySim m_sim;
     QTemporaryDir m_simFiles;
     QByteArray m_updater;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
 };
 
 void NoticeReaderTest::initTestCase()
@@ -118,32 +102,20 @@ void NoticeReaderTest::initTestCase()
     m_updater.resize(300 * 1024);
     for (int i = 0; i < m_updater.size(); ++i)
         m_updater[i] = char((i * 7 + i / 251) & 0xff);
-    const QString updaterFile = m_simFiles.filePath(QStringLiteral("Update.exe"));
-    QFile f(updaterFile);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(m_updater);
-    f.close();
-    QVERIFY2(m_sim.start({QStringLiteral("--updater"), updaterFile}),
+    QVERIFY2(testsupport::StartSimWithUpdater(m_sim, m_simFiles.path(), m_updater),
              qPrintable(m_sim.errorString()));
-    // A dropped or refused request fails at once; the limits only guard against a hang.
-    HttpClient::SetTimeouts(3000, 8000, 3000);
+    testsupport::UseSimHttpLimits();
 }
 
 void NoticeReaderTest::init()
 {
     QVERIFY(m_sim.reset());
-    ResetAppState();
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
     AppState& app = TheAppState();
-    app.appDir = m_dir->path() + QLatin1Char('/');
     app.enterpriseCode = QStringLiteral("demo");
     app.userId = QStringLiteral("demo");
-    ConfigIni config = AppConfig();
-    QVERIFY(config.WriteString(QStringLiteral("SysInfo"), QStringLiteral("VendorServiceUrl"),
-                               base()));
-    QVERIFY(config.WriteString(QStringLiteral("SysInfo"), QStringLiteral("VendorWebUrl"),
-                               base()));
+    QVERIFY(m_dir->setVendorUrls(base()));
 }
 
 void NoticeReaderTest::cleanup()
@@ -153,7 +125,7 @@ void NoticeReaderTest::cleanup()
 
 void NoticeReaderTest::cleanupTestCase()
 {
-    HttpClient::SetTimeouts(0, 0, 0);
+    testsupport::ClearHttpLimits();
     m_sim.stop();
 }
 

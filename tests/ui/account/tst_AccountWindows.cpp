@@ -6,12 +6,14 @@
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimRequests.h"
+#include "SimSession.h"
+#include "TestDataFolder.h"
 
 #include "app/AppState.h"
 #include "app/ConfigIni.h"
 #include "app/MainWindowRegistry.h"
 #include "app/TfMain.h"
-#include "gateway/HttpClient.h"
 #include "tools/AccountTools.h"
 #include "tools/AccountWindows.h"
 #include "tools/TFAdvice.h"
@@ -36,15 +38,8 @@ const QString kUser = QStringLiteral("demo");
 const QString kPassword = QStringLiteral("Velmora2026");
 const QString kChangeFailed = QStringLiteral("处理失败，可能是用户不存在或者密码错误");
 
-QString Param(const QJsonObject& request, const QString& name)
-{
-    return request.value(QStringLiteral("params")).toObject().value(name).toString();
-}
-
-QString Path(const QJsonObject& request)
-{
-    return request.value(QStringLiteral("path")).toString();
-}
+using testsupport::Param;
+using testsupport::Path;
 } // namespace
 
 class AccountWindowsTest : public QObject {
@@ -92,24 +87,22 @@ private:
     QList<QJsonObject> requestsTo(const QString& path) const;
 
     GatewaySim m_sim;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
 };
 
 void AccountWindowsTest::initTestCase()
 {
     QVERIFY2(m_sim.start(), qPrintable(m_sim.errorString()));
-    HttpClient::SetTimeouts(3000, 8000, 3000);
+    testsupport::UseSimHttpLimits();
 }
 
 void AccountWindowsTest::init()
 {
     QVERIFY(m_sim.setAccount(kUser, kPassword, 100000));
     QVERIFY(m_sim.reset());
-    ResetAppState();
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
     AppState& app = TheAppState();
-    app.appDir = m_dir->path() + QLatin1Char('/');
     app.serverKind = 3;
     app.serverUrl = m_sim.baseUrl();
     app.userId = kUser;
@@ -124,7 +117,7 @@ void AccountWindowsTest::cleanup()
 
 void AccountWindowsTest::cleanupTestCase()
 {
-    HttpClient::SetTimeouts(0, 0, 0);
+    testsupport::ClearHttpLimits();
     m_sim.stop();
 }
 

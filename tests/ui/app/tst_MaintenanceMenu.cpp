@@ -1,4 +1,5 @@
 #include "AppTestFolder.h"
+#include "ContactRows.h"
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
@@ -15,26 +16,8 @@
 
 #include <memory>
 
-namespace {
-QStringList Names(QSqlDatabase db)
-{
-    QStringList names;
-    QSqlQuery q(db);
-    if (!q.exec("select Name from ContactInfo order by ID"))
-        return {"<query failed>"};
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
-}
-
-bool AddContact(QSqlDatabase db, const QString& name)
-{
-    QSqlQuery q(db);
-    q.prepare("insert into ContactInfo (CatID, Name) values (1, ?)");
-    q.addBindValue(name);
-    return q.exec();
-}
-} // namespace
+using testsupport::AddContact;
+using testsupport::ContactNames;
 
 // The maintenance entries of the main window, answered by scripted dialogs: the folder picker's
 // answers come from the file-answer queue.
@@ -90,7 +73,7 @@ private slots:
         m_dialogs->fileAnswers.enqueue(m_backups->path());
         m_main->barButton("数据恢复")->click();
         QCOMPARE(m_dialogs->warnTexts().last(), "恢复成功:" + BackupFile());
-        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QCOMPARE(ContactNames(db()), QStringList({"甲"}));
     }
 
     void cancelledPickerDoesNothing_data()
@@ -106,7 +89,7 @@ private slots:
         Run(entry); // no folder answer: the picker was closed
         QVERIFY(m_dialogs->warns.isEmpty());
         QVERIFY(db().isOpen());
-        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QCOMPARE(ContactNames(db()), QStringList({"甲"}));
         QVERIFY(QDir(m_backups->path()).entryList(QDir::Files).isEmpty());
     }
 
@@ -122,7 +105,7 @@ private slots:
         QCOMPARE(m_dialogs->warns.size(), 1);
         QVERIFY(m_dialogs->warns[0].text.startsWith(QStringLiteral("恢复失败:")));
         QVERIFY(db().isOpen());
-        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QCOMPARE(ContactNames(db()), QStringList({"甲"}));
         QVERIFY(AddContact(db(), "乙"));
     }
 
@@ -136,7 +119,7 @@ private slots:
         QCOMPARE(m_dialogs->warnTexts(), QStringList("处理完毕!"));
         // The menu-only entry leaves the status line alone.
         QVERIFY(m_main->statusLabel()->text().isEmpty());
-        QCOMPARE(Names(db()).size(), 3000);
+        QCOMPARE(ContactNames(db()).size(), 3000);
     }
 
     void failedCompactionShowsWhyNotDone()
@@ -148,7 +131,7 @@ private slots:
         QCOMPARE(m_dialogs->warns.size(), 1);
         QVERIFY(m_dialogs->warns[0].text != QStringLiteral("处理完毕!"));
         QVERIFY(!m_dialogs->warns[0].text.isEmpty());
-        QCOMPARE(Names(db()), QStringList({"甲"}));
+        QCOMPARE(ContactNames(db()), QStringList({"甲"}));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "../UiTestSupport.h"
 #include "TestRegistry.h"
 
 #include "app/AppState.h"
@@ -8,24 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <functional>
-
-namespace {
-// Runs an action on the message box once it is shown modally.
-void OnceShown(std::function<void(TfWarnBox*)> action)
-{
-    QTimer::singleShot(0, [action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<TfWarnBox*>(w); box && box->isVisible()) {
-                action(box);
-                return;
-            }
-        }
-        QFAIL("no message box shown");
-    });
-}
-} // namespace
 
 class TestWarnBox : public QObject {
     Q_OBJECT
@@ -81,7 +64,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(int, result);
-        OnceShown([button](TfWarnBox* box) {
+        uitest::OnceShown<TfWarnBox>(nullptr, [button](TfWarnBox* box) {
             if (button == "ok")
                 QTest::mouseClick(box->okButton(), Qt::LeftButton);
             else if (button == "cancel")

@@ -2,10 +2,13 @@
 // of an unreachable server, the demonstration user name, weak passwords, the message limits,
 // the saved password, and that the window stays usable while the gateway answers.
 
+#include "../UiTestSupport.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimRequests.h"
+#include "TestDataFolder.h"
 
 #include "app/AppState.h"
 #include "app/ConfigIni.h"
@@ -39,10 +42,7 @@ const QString kRefusedMessage = QStringLiteral("用户名及密码验证失败!"
 const QString kWeakMessage =
     QStringLiteral("密码不能太简单，不能为纯数字而密码长度要大于等8位!请及时修改你的密码!");
 
-QString Param(const QJsonObject& request, const QString& name)
-{
-    return request.value(QStringLiteral("params")).toObject().value(name).toString();
-}
+using testsupport::Param;
 
 } // namespace
 
@@ -93,7 +93,7 @@ private:
     static int ClosedPort();
 
     GatewaySim m_sim;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
     ScriptedDialogs m_dialogs;
     QList<int> m_waits;
 };
@@ -114,10 +114,8 @@ void TfLogInTest::initTestCase()
 
 void TfLogInTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
-    ResetAppState();
-    TheAppState().appDir = m_dir->path() + QLatin1Char('/');
     m_dialogs = ScriptedDialogs();
     m_waits.clear();
     QVERIFY(m_sim.reset());
@@ -606,11 +604,9 @@ void TfLogInTest::proxyButtonOpensTheProxyWindow()
 {
     auto w = openWindow();
     QString opened;
-    QTimer::singleShot(0, w.get(), [&] {
-        if (auto* proxy = qobject_cast<TfProxySetup*>(QApplication::activeModalWidget())) {
-            opened = proxy->windowTitle();
-            proxy->reject();
-        }
+    uitest::OnceShown<TfProxySetup>(w.get(), [&](TfProxySetup* proxy) {
+        opened = proxy->windowTitle();
+        proxy->reject();
     });
     QTest::mouseClick(w->suiImageButton1, Qt::LeftButton);
     QCOMPARE(opened, QStringLiteral("代理"));
@@ -623,11 +619,9 @@ void TfLogInTest::applicationLinkOpensTheApplicationWindow()
     QVERIFY(config().WriteString(kSms, QStringLiteral("QQ"), QStringLiteral("800123")));
     auto w = openWindow();
     QString contact;
-    QTimer::singleShot(0, w.get(), [&] {
-        if (auto* test = qobject_cast<TFTest*>(QApplication::activeModalWidget())) {
-            contact = test->contactNumber();
-            test->reject();
-        }
+    uitest::OnceShown<TFTest>(w.get(), [&](TFTest* test) {
+        contact = test->contactNumber();
+        test->reject();
     });
     QTest::mouseClick(w->Label1, Qt::LeftButton);
     QCOMPARE(contact, QStringLiteral("800123"));

@@ -6,6 +6,9 @@
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
+#include "SoapAnswers.h"
+#include "TestDataFolder.h"
 
 #include "app/AppState.h"
 #include "app/ConfigIni.h"
@@ -13,7 +16,6 @@
 #include "app/NoticeReader.h"
 #include "app/TfMain.h"
 #include "app/UpdateCheck.h"
-#include "gateway/HttpClient.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,29 +28,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QXmlStreamWriter>
 
 #include <memory>
 
-namespace {
-QByteArray NoticeSoapAnswer(const QString& text)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartDocument();
-    const QString env = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-    xml.writeNamespace(env, QStringLiteral("soap"));
-    xml.writeStartElement(env, QStringLiteral("Envelope"));
-    xml.writeStartElement(env, QStringLiteral("Body"));
-    xml.writeStartElement(QStringLiteral("noticeInfoNewResponse"));
-    xml.writeTextElement(QStringLiteral("out"), text);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
-}
-} // namespace
+using testsupport::NoticeSoapAnswer;
 
 class MainNoticesTest : public QObject {
     Q_OBJECT
@@ -70,7 +53,7 @@ private:
     GatewaySim m_sim;
     QTemporaryDir m_simFiles;
     QByteArray m_updater;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testsupport::TestDataFolder> m_dir;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<TfMain> m_main;
 };
@@ -79,30 +62,20 @@ void MainNoticesTest::initTestCase()
 {
     QVERIFY(m_simFiles.isValid());
     m_updater = QByteArray(200 * 1024, 'u');
-    const QString updaterFile = m_simFiles.filePath(QStringLiteral("Update.exe"));
-    QFile f(updaterFile);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(m_updater);
-    f.close();
-    QVERIFY2(m_sim.start({QStringLiteral("--updater"), updaterFile}),
+    QVERIFY2(testsupport::StartSimWithUpdater(m_sim, m_simFiles.path(), m_updater),
              qPrintable(m_sim.errorString()));
-    HttpClient::SetTimeouts(3000, 8000, 3000);
+    testsupport::UseSimHttpLimits();
 }
 
 void MainNoticesTest::init()
 {
     QVERIFY(m_sim.reset());
-    ResetAppState();
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
     AppState& app = TheAppState();
-    app.appDir = m_dir->path() + QLatin1Char('/');
     app.userId = QStringLiteral("demo");
     app.enterpriseCode = QStringLiteral("demo");
-    ConfigIni config = AppConfig();
-    const QString base = m_sim.baseUrl() + QLatin1Char('/');
-    QVERIFY(config.WriteString(QStringLiteral("SysInfo"), QStringLiteral("VendorServiceUrl"), base));
-    QVERIFY(config.WriteString(QStringLiteral("SysInfo"), QStringLiteral("VendorWebUrl"), base));
+    QVERIFY(m_dir->setVendorUrls(m_sim.baseUrl() + QLatin1Char('/')));
     m_dialogs = std::make_unique<ScriptedDialogs>();
     TfMain::SetLoginStep([] { return 1; });
 }
@@ -120,7 +93,7 @@ void MainNoticesTest::cleanup()
 
 void MainNoticesTest::cleanupTestCase()
 {
-    HttpClient::SetTimeouts(0, 0, 0);
+    testsupport::ClearHttpLimits();
     m_sim.stop();
 }
 

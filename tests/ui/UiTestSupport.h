@@ -1,0 +1,32 @@
+#pragma once
+
+// Widget helpers for the ui tests. Header-only: the shared test support library links no
+// QtWidgets. Include by relative path ("../UiTestSupport.h").
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace uitest {
+
+// Runs action on the window of type T once it is shown: the check is queued, so it runs inside
+// the exec() of the modal window that the test starts next. A test that opens no such window
+// fails. context (may be null) ends the wait when it goes away first.
+template <typename T>
+void OnceShown(QObject* context, std::function<void(T*)> action)
+{
+    QTimer::singleShot(0, context ? context : qApp, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<T*>(w); window && window->isVisible()) {
+                action(window);
+                return;
+            }
+        }
+        QFAIL("the expected window was not shown");
+    });
+}
+
+} // namespace uitest
