@@ -994,44 +994,59 @@ void TfSendFromExcel::AddImported(const QStringList& numbers)
         AddToQueue(numbers);
 }
 
+bool TfSendFromExcel::TakeImportCandidates(const QString& noLineMessage, bool needSheet,
+                                           const QString& noColumnMessage, QStringList* out)
+{
+    if (LineListShown()) {
+        if (!m_lineList->selectionModel()->hasSelection()) {
+            m_dialogs.ShowWarn(noLineMessage, false, kCaption);
+            return false;
+        }
+        *out = SelectedLineCandidates();
+        return true;
+    }
+    if (needSheet && (m_suiComTable->currentIndex() <= 0 || m_sheetModel->columnCount() == 0)) {
+        m_dialogs.ShowWarn(QStringLiteral("请选择工作组"), false, kCaption);
+        return false;
+    }
+    if (m_suiComField->currentIndex() <= 0) {
+        m_dialogs.ShowWarn(noColumnMessage, false, kCaption);
+        return false;
+    }
+    if (!m_sheetGrid->selectionModel()->hasSelection()) {
+        m_dialogs.ShowWarn(QStringLiteral("请选择行或者点全选!"), false, kCaption);
+        return false;
+    }
+    *out = SelectedCellCandidates(m_sheetModel->table().columnIndex(m_suiComField->currentText()));
+    return true;
+}
+
+void TfSendFromExcel::RunImport(qsizetype candidates,
+                                const std::function<QStringList(ImportProgress)>& collect)
+{
+    BeginImport(candidates);
+    const QStringList numbers = collect([this](qsizetype done) {
+        m_importProgress->setValue(int(qMin<qsizetype>(done, INT_MAX)));
+        QCoreApplication::processEvents();
+    });
+    EndImport();
+    AddImported(numbers);
+}
+
 void TfSendFromExcel::suiButton12Click()
 {
     if (m_importBusy || m_run->running())
         return;
     QStringList candidates;
-    if (LineListShown()) {
-        if (!m_lineList->selectionModel()->hasSelection()) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择手机行"), false, kCaption);
-            return;
-        }
-        candidates = SelectedLineCandidates();
-    } else {
-        if (m_suiComTable->currentIndex() <= 0 || m_sheetModel->columnCount() == 0) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择工作组"), false, kCaption);
-            return;
-        }
-        if (m_suiComField->currentIndex() <= 0) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择手机列"), false, kCaption);
-            return;
-        }
-        if (!m_sheetGrid->selectionModel()->hasSelection()) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择行或者点全选!"), false, kCaption);
-            return;
-        }
-        candidates = SelectedCellCandidates(
-            m_sheetModel->table().columnIndex(m_suiComField->currentText()));
-    }
+    if (!TakeImportCandidates(QStringLiteral("请选择手机行"), true, QStringLiteral("请选择手机列"),
+                              &candidates))
+        return;
     MobileImportOptions options;
     options.extractFromText = m_extract->isChecked();
     options.skipDuplicates = m_skipDuplicates->isChecked();
-    BeginImport(candidates.size());
-    const QStringList numbers =
-        CollectMobileNumbers(candidates, options, m_queue, [this](qsizetype done) {
-            m_importProgress->setValue(int(qMin<qsizetype>(done, INT_MAX)));
-            QCoreApplication::processEvents();
-        });
-    EndImport();
-    AddImported(numbers);
+    RunImport(candidates.size(), [&](ImportProgress progress) {
+        return CollectMobileNumbers(candidates, options, m_queue, progress);
+    });
 }
 
 void TfSendFromExcel::suiButton18Click()
@@ -1039,24 +1054,10 @@ void TfSendFromExcel::suiButton18Click()
     if (m_importBusy || m_run->running())
         return;
     QStringList candidates;
-    if (LineListShown()) {
-        if (!m_lineList->selectionModel()->hasSelection()) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择小灵通行"), false, kCaption);
-            return;
-        }
-        candidates = SelectedLineCandidates();
-    } else {
-        if (m_suiComField->currentIndex() <= 0) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择小灵通列"), false, kCaption);
-            return;
-        }
-        if (!m_sheetGrid->selectionModel()->hasSelection()) {
-            m_dialogs.ShowWarn(QStringLiteral("请选择行或者点全选!"), false, kCaption);
-            return;
-        }
-        candidates = SelectedCellCandidates(
-            m_sheetModel->table().columnIndex(m_suiComField->currentText()));
-    }
+    // The PHS button, unlike the mobile one, does not ask for a sheet first.
+    if (!TakeImportCandidates(QStringLiteral("请选择小灵通行"), false,
+                              QStringLiteral("请选择小灵通列"), &candidates))
+        return;
     PhsImportOptions options;
     options.extractFromText = m_extract->isChecked();
     options.extractLength = m_extractLength->value();
@@ -1064,13 +1065,9 @@ void TfSendFromExcel::suiButton18Click()
     options.areaCode = m_areaCode->text();
     options.addBelowDigits = m_digitCount->value();
     options.skipDuplicates = m_skipDuplicates->isChecked();
-    BeginImport(candidates.size());
-    const QStringList numbers = CollectPhsNumbers(candidates, options, [this](qsizetype done) {
-        m_importProgress->setValue(int(qMin<qsizetype>(done, INT_MAX)));
-        QCoreApplication::processEvents();
+    RunImport(candidates.size(), [&](ImportProgress progress) {
+        return CollectPhsNumbers(candidates, options, progress);
     });
-    EndImport();
-    AddImported(numbers);
 }
 
 void TfSendFromExcel::suiButton39Click()

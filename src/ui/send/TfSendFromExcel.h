@@ -2,12 +2,15 @@
 
 #include "app/SendTabHost.h"
 #include "send/GuidedHighlight.h"
+#include "send/RecipientImport.h"
 #include "send/SendRun.h"
 #include "send/SpreadsheetReader.h"
 #include "tools/NumberTool.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class Dialogs;
 class QAbstractButton;
@@ -143,6 +146,13 @@ private:
     QStringList SelectedLineCandidates() const;
     QStringList SelectedCellCandidates(int column) const;
     void AddImported(const QStringList& numbers);
+    // The rows the add buttons read: the selected lines of a text file, or the selected cells of
+    // the chosen column. False (after its message) when the choice is incomplete.
+    bool TakeImportCandidates(const QString& noLineMessage, bool needSheet,
+                              const QString& noColumnMessage, QStringList* out);
+    // Runs one add button's collection with the progress bar, then queues what it found.
+    void RunImport(qsizetype candidates,
+                   const std::function<QStringList(ImportProgress)>& collect);
     void BeginImport(qsizetype total);
     void EndImport();
     void SetHighlight(QWidget* target, bool red);
