@@ -13,9 +13,11 @@
 // locals.
 using StopCheck = std::function<bool()>;
 
-// Runs work on a new thread and returns when it has finished (true) or when stop answered true
-// first (false). Without a running event loop of its own the caller still gets its events
-// handled: a local loop spins here.
+// Runs work on a pooled thread and returns when it has finished (true) or when stop answered
+// true first (false). Without a running event loop of its own the caller still gets its events
+// handled: a call that ends within a few milliseconds is simply awaited, yielding first and then
+// sleeping (the thread's pending events are then handled every few calls); a longer one spins
+// a local loop here.
 bool RunOffThread(std::function<void()> work, const StopCheck& stop = {});
 
 // Waits ms milliseconds while the calling thread's events keep being handled. Returns false

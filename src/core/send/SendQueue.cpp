@@ -18,15 +18,18 @@ constexpr qsizetype kPrefetchAhead = 8;
 template <typename F>
 void ForEachPiece(QStringView text, QChar separator, F&& f)
 {
+    // A plain scan: the pieces are a dozen characters long, too short for a library search to
+    // pay for its set-up on every call.
+    const char16_t sep = separator.unicode();
+    const QChar* const data = text.data();
+    const qsizetype size = text.size();
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(separator, start);
-        const QStringView piece = text.mid(start, (end < 0 ? text.size() : end) - start);
-        if (!piece.isEmpty())
-            f(piece);
-        if (end < 0)
-            break;
-        start = end + 1;
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && data[i].unicode() != sep)
+            continue;
+        if (i > start)
+            f(QStringView(data + start, i - start));
+        start = i + 1;
     }
 }
 

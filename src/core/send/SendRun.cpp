@@ -83,6 +83,46 @@ bool IsBusinessServiceKind(int serverKind)
         && serverKind != kSoaProxyServiceKind;
 }
 
+// A text as a statement parameter. Valid UTF-16 goes as its UTF-8 bytes, meant for a
+// "cast(? as text)" (no conversion inside SQLite); anything else, such as a lone surrogate, as
+// the string itself, converted by SQLite as before, so the stored text is the same either way.
+QVariant SqlText(const QString& text)
+{
+    // Surrogates are rare, so a plain scan for any of them decides nearly every text; only one
+    // that has some is checked for pairs.
+    bool surrogates = false;
+    for (const QChar c : text)
+        surrogates |= (c.unicode() & 0xF800) == 0xD800;
+    if (!surrogates || QStringView(text).isValidUtf16())
+        return QVariant(text.toUtf8());
+    return QVariant(text);
+}
+
+// SendTime of the records: the clock's time as text, formatted anew only when the second
+// changes (formatting a date costs more than the rest of a record).
+class RecordTime {
+public:
+    explicit RecordTime(const Clock& clock)
+        : m_clock(clock)
+    {
+    }
+    QString now()
+    {
+        const QDateTime at = m_clock.now();
+        const qint64 second = at.toSecsSinceEpoch();
+        if (m_text.isNull() || second != m_second) {
+            m_second = second;
+            m_text = at.toString(kTimeFormat);
+        }
+        return m_text;
+    }
+
+private:
+    const Clock& m_clock;
+    qint64 m_second = 0;
+    QString m_text;
+};
+
 // Marks a run in progress for as long as it lives.
 class RunningScope {
 public:
@@ -257,14 +297,25 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     result.end = SendRunEnd::Completed;
     // The repeat check compares both values exactly, as bound parameters, so any text can be
     // checked; the index on MobileNumber finds the candidates.
+    //
+    // Texts go in as UTF-8 bytes cast to text, which is what SQLite stores them as: bound as
+    // UTF-16 they would be converted again for every statement, and a row of a hundred numbers
+    // is long. The values that stay the same for the whole run are bound once; a prepared
+    // query keeps its bound values from one execution to the next.
     QSqlQuery repeat(db);
     QSqlQuery record(db);
     const bool prepared =
-        repeat.prepare(QStringLiteral(
-            "select count(*) from SendedMsg where MobileNumber = ? and Content = ?"))
+        repeat.prepare(QStringLiteral("select count(*) from SendedMsg "
+                                      "where MobileNumber = cast(? as text) "
+                                      "and Content = cast(? as text)"))
         && record.prepare(QStringLiteral(
             "insert into SendedMsg (Title, SendTime, MobileNumber, Content, SendFlag, AllCount) "
-            "values (?, ?, ?, ?, ?, ?)"));
+            "values (?, ?, cast(? as text), cast(? as text), ?, ?)"));
+    const QVariant textValue = SqlText(text);
+    repeat.bindValue(1, textValue);
+    record.bindValue(3, textValue);
+    record.bindValue(5, parts);
+    RecordTime recordTime(clock);
     if (!prepared) {
         result.end = SendRunEnd::DatabaseFailure;
         result.databaseError = (repeat.lastError().isValid() ? repeat.lastError()
@@ -293,8 +344,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
         }
 
         // 7.2 The same numbers with the same text sent before: ask before sending again.
-        repeat.bindValue(0, numbers);
-        repeat.bindValue(1, text);
+        repeat.bindValue(0, SqlText(numbers));
         if (!repeat.exec() || !repeat.next()) {
             result.end = SendRunEnd::DatabaseFailure;
             result.databaseError = repeat.lastError().text();
@@ -366,17 +416,15 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
         result.acceptedNumbers += row.fLength;
         SendedRecord rec;
         rec.Title = r;
-        rec.SendTime = clock.now().toString(kTimeFormat);
+        rec.SendTime = recordTime.now();
         rec.MobileNumber = row.mobileNumber;
         rec.Content = text;
         rec.SendFlag = row.fLength;
         rec.AllCount = parts;
         record.bindValue(0, rec.Title);
         record.bindValue(1, rec.SendTime);
-        record.bindValue(2, rec.MobileNumber);
-        record.bindValue(3, rec.Content);
+        record.bindValue(2, SqlText(rec.MobileNumber));
         record.bindValue(4, rec.SendFlag);
-        record.bindValue(5, rec.AllCount);
         const bool recorded = record.exec();
         if (at >= 0) {
             m_queue.removeRowAt(at);
