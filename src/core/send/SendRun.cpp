@@ -9,10 +9,17 @@
 #include "send/MessageRules.h"
 #include "send/SendQueue.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -44,18 +51,128 @@ QString ReadFailureMessage(const QString& error)
     return QStringLiteral("读取发送记录失败，发送已停止。\n") + error;
 }
 
-// The request went out and was accepted, so the user must learn which one has no record: it
-// is not in the queue any more (sending it again would reach the same people twice) and not in
-// the history either.
-QString WriteFailureMessage(const QString& error, const SendedRecord& lost)
+// The requests went out and were accepted, so the user must learn which ones have no record:
+// they are not in the queue any more (sending them again would reach the same people twice)
+// and not in the history either. Usually one; two when the next request was already on its way
+// while the failing record was written.
+QString WriteFailureMessage(const QString& error, const QVector<SendedRecord>& lost)
 {
-    const QString first = lost.MobileNumber.left(12);
-    return QStringLiteral("发送记录无法保存，发送已停止。\n")
-        + QStringLiteral("已发出但没有记录的一组：编号%1，%2个号码（%3…），时间%4。\n")
-              .arg(lost.Title)
-              .arg(lost.SendFlag)
-              .arg(first, lost.SendTime)
-        + error;
+    QString text = QStringLiteral("发送记录无法保存，发送已停止。\n");
+    for (const SendedRecord& rec : lost) {
+        text += QStringLiteral("已发出但没有记录的一组：编号%1，%2个号码（%3…），时间%4。\n")
+                    .arg(rec.Title)
+                    .arg(rec.SendFlag)
+                    .arg(rec.MobileNumber.left(12), rec.SendTime);
+    }
+    return text + error;
+}
+
+// One gateway request of the run. It runs on a worker thread and owns everything it touches;
+// the run reads result only once done is set.
+struct SendJob {
+    GatewayClient client;
+    QString code, user, password, numbers, content, sendTime;
+    bool timed = false;
+    int result = 0;
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // done once more, readable without the mutex while the run waits by yielding
+    std::atomic<bool> doneSeen{false};
+
+    void send()
+    {
+        const int r = timed ? client.SendTimed(code, user, password, sendTime, numbers, content)
+                            : client.SendNow(code, user, password, numbers, content);
+        const std::lock_guard<std::mutex> lock(mutex);
+        result = r;
+        done = true;
+        doneSeen.store(true, std::memory_order_release);
+        finished.notify_all();
+    }
+    void waitDone()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+};
+
+// The thread a request runs on while the run writes the previous row's record. It lives as long
+// as the program (a new thread per request costs about as much as a request to a nearby
+// server) and is never deleted, so the end of the program does not wait on it; the run always
+// waits for its request, so one thread is enough. After a request it keeps looking for the next
+// one for a moment before it sleeps: in a run the next one follows within a fraction of a
+// millisecond, and waking a sleeping thread on a virtual machine costs a good part of that.
+class RequestThread {
+public:
+    static RequestThread& Instance()
+    {
+        static RequestThread* thread = new RequestThread;
+        return *thread;
+    }
+
+    void start(std::shared_ptr<SendJob> job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = std::move(job);
+            m_pending.store(true, std::memory_order_release);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    RequestThread() { std::thread([this] { serve(); }).detach(); }
+
+    void serve()
+    {
+        constexpr auto kLookingOn = std::chrono::milliseconds(2);
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + kLookingOn;
+            while (!m_pending.load(std::memory_order_acquire)
+                   && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            std::shared_ptr<SendJob> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_pending.load(std::memory_order_relaxed); });
+                job = std::move(m_job);
+                m_pending.store(false, std::memory_order_relaxed);
+            }
+            job->send();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::shared_ptr<SendJob> m_job;
+    std::atomic<bool> m_pending{false};
+};
+
+// Waits for a request started on the RequestThread. It usually ends about when the record written
+// meanwhile is committed, so the answer is first awaited by yielding (no wake-up of a sleeping
+// thread, no pass through the event loop); a slower one is awaited the responsive way, so the
+// window keeps repainting and takes a click on "停止" (the request is answered all the same).
+// While requests keep ending quickly, the thread's events are still handled every few
+// milliseconds.
+void AwaitRequest(const std::shared_ptr<SendJob>& job, QElapsedTimer& lastEventPass)
+{
+    constexpr auto kYieldingWait = std::chrono::microseconds(1500);
+    constexpr qint64 kEventPassMs = 15;
+    const auto yieldUntil = std::chrono::steady_clock::now() + kYieldingWait;
+    while (!job->doneSeen.load(std::memory_order_acquire)
+           && std::chrono::steady_clock::now() < yieldUntil)
+        std::this_thread::yield();
+    if (job->doneSeen.load(std::memory_order_acquire)) {
+        if (!lastEventPass.isValid() || lastEventPass.elapsed() >= kEventPassMs) {
+            QCoreApplication::processEvents();
+            lastEventPass.start();
+        }
+        return;
+    }
+    RunOffThread([job] { job->waitDone(); });
+    lastEventPass.start();
 }
 
 // Where the row that was just sent is now. It stays at `hint` unless the queue changed while
@@ -325,78 +442,120 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     }
 
     const StopCheck stopCheck = [this] { return m_stop; };
+    auto makeJob = [&](const QString& numbers) {
+        auto job = std::make_shared<SendJob>();
+        job->client = client;
+        job->code = code;
+        job->user = user;
+        job->password = password;
+        job->numbers = numbers;
+        job->content = text;
+        job->sendTime = scheduleText;
+        job->timed = input.timed;
+        return job;
+    };
+    // An accepted request leaves the queue; a refused one stays with its result.
+    auto recordOf = [&](const QueueRow& row, int title) {
+        SendedRecord rec;
+        rec.Title = title;
+        rec.SendTime = recordTime.now();
+        rec.MobileNumber = row.mobileNumber;
+        rec.Content = text;
+        rec.SendFlag = row.fLength;
+        rec.AllCount = parts;
+        return rec;
+    };
+
+    // True when a row with these numbers can be sent without a word to the user: no PHS row
+    // with a long text, and no such request in the history. A failing read says false; the
+    // check made before a row is sent on its own then reports it.
+    auto needsNoQuestion = [&](const QString& numbers) {
+        if (!numbers.isEmpty() && ExceedsPhsSendLimit(numbers, text))
+            return false;
+        repeat.bindValue(0, SqlText(numbers));
+        const bool none = repeat.exec() && repeat.next() && repeat.value(0).toInt() == 0;
+        repeat.finish();
+        return none;
+    };
+
+    // The next row's request, started while the row before it was being recorded (7.8), with
+    // the row as it was when it started.
+    std::shared_ptr<SendJob> inFlight;
+    QueueRow inFlightRow;
+    // The row after the one in flight, when it passed needsNoQuestion then; the history did not
+    // yet hold the row in flight, which is compared with it once answered.
+    std::optional<QueueRow> checkedAhead;
+    QElapsedTimer lastEventPass;
     bool requestMade = false;
     int step = 0;
     int i = 0;
     while (prepared && i < m_queue.size()) {
-        if (m_stop) {
-            result.end = SendRunEnd::Stopped;
-            break;
-        }
-        const QueueRow row = m_queue.row(i);
-        const QString numbers = TrimControl(row.mobileNumber);
-
-        // 7.1 A PHS row cannot carry a long text; nothing after it is sent either.
-        if (!numbers.isEmpty() && ExceedsPhsSendLimit(numbers, text)) {
-            m_dialogs.ShowWarn(PhsSendLimitMessage(), false, kCaption);
-            result.end = SendRunEnd::PhsLimit;
-            break;
-        }
-
-        // 7.2 The same numbers with the same text sent before: ask before sending again.
-        repeat.bindValue(0, SqlText(numbers));
-        if (!repeat.exec() || !repeat.next()) {
-            result.end = SendRunEnd::DatabaseFailure;
-            result.databaseError = repeat.lastError().text();
-            m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
-            break;
-        }
-        const int earlier = repeat.value(0).toInt();
-        repeat.finish();
-        if (earlier > 0 && m_dialogs.ShowWarn(RepeatQuestion(earlier), true, kCaption) != 1) {
-            // Not sent and not recorded; the row leaves the queue.
-            const int at = LocateRow(m_queue, i, row.ID, row.mobileNumber);
-            if (at >= 0) {
-                m_queue.removeRowAt(at);
-                i = at;
+        QueueRow row;
+        std::shared_ptr<SendJob> job;
+        if (inFlight) {
+            // Its checks were made and its progress shown before it started.
+            row = inFlightRow;
+            job = std::move(inFlight);
+            AwaitRequest(job, lastEventPass);
+        } else {
+            if (m_stop) {
+                result.end = SendRunEnd::Stopped;
+                break;
             }
-            ++result.skippedRows;
-            continue;
+            row = m_queue.row(i);
+            const QString numbers = TrimControl(row.mobileNumber);
+
+            // 7.1 A PHS row cannot carry a long text; nothing after it is sent either.
+            if (!numbers.isEmpty() && ExceedsPhsSendLimit(numbers, text)) {
+                m_dialogs.ShowWarn(PhsSendLimitMessage(), false, kCaption);
+                result.end = SendRunEnd::PhsLimit;
+                break;
+            }
+
+            // 7.2 The same numbers with the same text sent before: ask before sending again.
+            repeat.bindValue(0, SqlText(numbers));
+            if (!repeat.exec() || !repeat.next()) {
+                result.end = SendRunEnd::DatabaseFailure;
+                result.databaseError = repeat.lastError().text();
+                m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
+                break;
+            }
+            const int earlier = repeat.value(0).toInt();
+            repeat.finish();
+            if (earlier > 0
+                && m_dialogs.ShowWarn(RepeatQuestion(earlier), true, kCaption) != 1) {
+                // Not sent and not recorded; the row leaves the queue.
+                const int at = LocateRow(m_queue, i, row.ID, row.mobileNumber);
+                if (at >= 0) {
+                    m_queue.removeRowAt(at);
+                    i = at;
+                }
+                ++result.skippedRows;
+                continue;
+            }
+
+            // 7.3 Progress.
+            emit rowStarted(++step, rowsAtStart);
+
+            // 7.4 BusinessService wants a pause between requests, 2 ms per number of the row.
+            if (requestMade && IsBusinessServiceKind(serverKind)
+                && !WaitResponsive(row.fLength * 2, stopCheck)) {
+                result.end = SendRunEnd::Stopped;
+                break;
+            }
+
+            // 7.5 The request, on a worker thread; a stop waits for its answer.
+            job = makeJob(numbers);
+            RunOffThread([job] { job->send(); });
+            requestMade = true;
         }
-
-        // 7.3 Progress.
-        emit rowStarted(++step, rowsAtStart);
-
-        // 7.4 BusinessService wants a pause between requests, 2 ms per number of the row.
-        if (requestMade && IsBusinessServiceKind(serverKind)
-            && !WaitResponsive(row.fLength * 2, stopCheck)) {
-            result.end = SendRunEnd::Stopped;
-            break;
-        }
-
-        // 7.5 The request, on a worker thread; a stop waits for its answer.
-        struct Job {
-            GatewayClient client;
-            QString code, user, password, numbers, content, sendTime;
-            bool timed = false;
-            int result = 0;
-        };
-        auto job = std::make_shared<Job>(Job{client, code, user, password, numbers, text,
-                                             scheduleText, input.timed, 0});
-        RunOffThread([job] {
-            job->result = job->timed
-                ? job->client.SendTimed(job->code, job->user, job->password, job->sendTime,
-                                        job->numbers, job->content)
-                : job->client.SendNow(job->code, job->user, job->password, job->numbers,
-                                      job->content);
-        });
-        requestMade = true;
         const int r = job->result;
         emit rowAnswered(row.ID, row.fLength, r);
         const int at = LocateRow(m_queue, i, row.ID, row.mobileNumber);
 
         // 7.6 Refused.
         if (r <= 0) {
+            checkedAhead.reset();
             if (IsBalanceExhausted(serverKind, r)) {
                 m_dialogs.ShowWarn(QStringLiteral("余额不足!"), false, kCaption);
                 result.end = SendRunEnd::BalanceStop;
@@ -414,13 +573,34 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
         // 7.7 Accepted: recorded on its own commit, then gone from the queue.
         ++result.acceptedRows;
         result.acceptedNumbers += row.fLength;
-        SendedRecord rec;
-        rec.Title = r;
-        rec.SendTime = recordTime.now();
-        rec.MobileNumber = row.mobileNumber;
-        rec.Content = text;
-        rec.SendFlag = row.fLength;
-        rec.AllCount = parts;
+
+        // 7.8 A commit waits for the disk about as long as a request to a nearby server takes,
+        // so the next row's request goes out while this record is written, when nothing has to
+        // be asked or shown before it: the run was not stopped, the row is no PHS row with a
+        // long text, and neither the history nor the row just accepted (which the history is
+        // about to hold) has its numbers with this text. Anything else, and BusinessService
+        // with its pause between requests, waits for the commit as before.
+        if (at >= 0 && at + 1 < m_queue.size() && !m_stop && !IsBusinessServiceKind(serverKind)) {
+            const QueueRow next = m_queue.row(at + 1);
+            const QString nextNumbers = TrimControl(next.mobileNumber);
+            bool overlap = nextNumbers != row.mobileNumber && nextNumbers != TrimControl(row.mobileNumber);
+            if (overlap) {
+                overlap = checkedAhead && checkedAhead->ID == next.ID
+                        && checkedAhead->mobileNumber == next.mobileNumber
+                    ? true
+                    : needsNoQuestion(nextNumbers);
+            }
+            if (overlap) {
+                emit rowStarted(++step, rowsAtStart);
+                inFlight = makeJob(nextNumbers);
+                inFlightRow = next;
+                const std::shared_ptr<SendJob> started = inFlight;
+                RequestThread::Instance().start(started);
+            }
+        }
+
+        checkedAhead.reset();
+        const SendedRecord rec = recordOf(row, r);
         record.bindValue(0, rec.Title);
         record.bindValue(1, rec.SendTime);
         record.bindValue(2, SqlText(rec.MobileNumber));
@@ -434,8 +614,42 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
             result.unrecorded.append(rec);
             result.end = SendRunEnd::DatabaseFailure;
             result.databaseError = record.lastError().text();
-            m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, rec), false, kCaption);
+            // The next request is on its way and cannot be called back: its answer decides
+            // whether it joins the unrecorded ones in the message.
+            if (inFlight) {
+                AwaitRequest(inFlight, lastEventPass);
+                const int nr = inFlight->result;
+                inFlight.reset();
+                emit rowAnswered(inFlightRow.ID, inFlightRow.fLength, nr);
+                const int nextAt = LocateRow(m_queue, i, inFlightRow.ID, inFlightRow.mobileNumber);
+                if (nr > 0) {
+                    ++result.acceptedRows;
+                    result.acceptedNumbers += inFlightRow.fLength;
+                    result.unrecorded.append(recordOf(inFlightRow, nr));
+                    if (nextAt >= 0)
+                        m_queue.removeRowAt(nextAt);
+                } else if (!IsBalanceExhausted(serverKind, nr)) {
+                    ++result.failedRows;
+                    result.failedNumbers += inFlightRow.fLength;
+                    if (nextAt >= 0)
+                        m_queue.setRowResult(nextAt, nr);
+                }
+                // An empty balance leaves the row looking unsent, as it does when it stops a
+                // run; this run ends anyway.
+            }
+            m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, result.unrecorded),
+                               false, kCaption);
             break;
+        }
+        // While the next request is on its way, the row after it is checked against the
+        // history, so that its request can go out as soon as the answer is in.
+        if (inFlight) {
+            const int nextAt = LocateRow(m_queue, i, inFlightRow.ID, inFlightRow.mobileNumber);
+            if (nextAt >= 0 && nextAt + 1 < m_queue.size()) {
+                const QueueRow& after = m_queue.row(nextAt + 1);
+                if (needsNoQuestion(TrimControl(after.mobileNumber)))
+                    checkedAhead = after;
+            }
         }
     }
 

@@ -149,10 +149,13 @@ private slots:
     void cancelledRepeatDropsTheRow();
     void repeatQuestionComparesWholeValues();
     void confirmedRepeatIsSentAgain();
+    void identicalRowsInOneQueue_data();
+    void identicalRowsInOneQueue();
 
     void droppedConnectionFailsOnlyThatRow_data();
     void droppedConnectionFailsOnlyThatRow();
     void databaseFailureWhileRecording();
+    void databaseFailureWhileNextRequestInFlight();
     void missingHistoryTableStopsBeforeSending();
 
     void stopEndsAfterTheRequestInFlight();
@@ -591,6 +594,47 @@ void SendRunTest::confirmedRepeatIsSentAgain()
     QCOMPARE(SendedRows().size(), 2);
 }
 
+void SendRunTest::identicalRowsInOneQueue_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("sent again") << 1;
+    QTest::newRow("dropped") << 0;
+}
+
+void SendRunTest::identicalRowsInOneQueue()
+{
+    // The second row repeats the first, which is not in the history until the run records it;
+    // the question still comes before the second request goes out.
+    QFETCH(int, answer);
+    const QStringList same = Numbers(2);
+    const QStringList other = Numbers(3, 100);
+    m_queue->AddNumbersToQueue(same);
+    m_queue->AddNumbersToQueue(same);
+    m_queue->AddNumbersToQueue(other);
+    QCOMPARE(m_queue->size(), 3);
+    m_dialogs->warnAnswers.enqueue(answer);
+
+    const SendRunResult r = makeRun().Run({kText, false, QString()});
+    QCOMPARE(r.end, SendRunEnd::Completed);
+    QCOMPARE(m_dialogs->warnTexts().first(),
+             QStringLiteral("同样的手机和内容今天已经发过了1一次，\n\r你是否要重复发?"));
+    QCOMPARE(m_dialogs->warnTexts().size(), 2);
+    QVERIFY(m_queue->isEmpty());
+    const QString joined = same.join(QLatin1Char(';'));
+    QStringList sent;
+    for (const QJsonObject& req : sends())
+        sent << ParamsOf(req).value("Mobiles");
+    QStringList recorded;
+    for (const StoredRow& row : SendedRows())
+        recorded << row.MobileNumber;
+    const QStringList expected = answer == 1
+        ? QStringList{joined, joined, other.join(QLatin1Char(';'))}
+        : QStringList{joined, other.join(QLatin1Char(';'))};
+    QCOMPARE(sent, expected);
+    QCOMPARE(recorded, expected);
+    QCOMPARE(r.skippedRows, answer == 1 ? 0 : 1);
+}
+
 // ---- Failures during the run -----------------------------------------------------------------
 
 void SendRunTest::droppedConnectionFailsOnlyThatRow_data()
@@ -631,6 +675,9 @@ void SendRunTest::droppedConnectionFailsOnlyThatRow()
 
 void SendRunTest::databaseFailureWhileRecording()
 {
+    // BusinessService waits for each record before the next request, so the failure meets
+    // the second row's record with nothing else on its way.
+    useKind(1);
     m_queue->AddNumbersToQueue(Numbers(300));
     SendRun& run = makeRun();
     // Once the second request is on its way the database stops taking writes.
@@ -665,6 +712,49 @@ void SendRunTest::databaseFailureWhileRecording()
     QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = OFF")));
     QCOMPARE(SendedRows().size(), 1);
+}
+
+void SendRunTest::databaseFailureWhileNextRequestInFlight()
+{
+    // The second row's request goes out while the first row's record is written; that write
+    // fails, and the second request, accepted meanwhile, is reported alongside it.
+    m_queue->AddNumbersToQueue(Numbers(300));
+    SendRun& run = makeRun();
+    QList<int> answered;
+    connect(&run, &SendRun::rowStarted, this, [&answered](int step, int) {
+        if (step == 2) {
+            QCOMPARE(answered, QList<int>{1});
+            QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = ON")));
+        }
+    });
+    connect(&run, &SendRun::rowAnswered, this,
+            [&answered](int rowId, int, int) { answered << rowId; });
+    const SendRunResult r = run.Run({kText, false, QString()});
+
+    QCOMPARE(r.end, SendRunEnd::DatabaseFailure);
+    QVERIFY(!r.databaseError.isEmpty());
+    QCOMPARE(answered, (QList<int>{1, 2}));
+    QCOMPARE(sends().size(), 2);
+    QCOMPARE(r.unrecorded.size(), 2);
+    QCOMPARE(r.unrecorded.at(0).MobileNumber, Numbers(100).join(QLatin1Char(';')));
+    QCOMPARE(r.unrecorded.at(1).MobileNumber, Numbers(100, 100).join(QLatin1Char(';')));
+    QVERIFY(r.unrecorded.at(0).Title != r.unrecorded.at(1).Title);
+    const QStringList texts = m_dialogs->warnTexts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(0).startsWith(QStringLiteral("发送记录无法保存，发送已停止。")),
+             qPrintable(texts.at(0)));
+    for (const SendedRecord& lost : r.unrecorded)
+        QVERIFY(texts.at(0).contains(QStringLiteral("编号%1，100个号码").arg(lost.Title)));
+    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个"));
+    // Both went out, so neither is left to be sent again; the third was never tried.
+    QCOMPARE(m_queue->size(), 1);
+    QCOMPARE(m_queue->row(0).ID, 3);
+    QCOMPARE(m_queue->row(0).fPart, 0);
+
+    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = OFF")));
+    QVERIFY(SendedRows().isEmpty());
 }
 
 void SendRunTest::missingHistoryTableStopsBeforeSending()
