@@ -21,7 +21,7 @@ static constexpr size_t kWorkers = 16;
 static const QString kDemoUser = QStringLiteral("demo");
 static const QString kDemoPassword = QStringLiteral("Velmora2026");
 static constexpr qint64 kDemoBalance = 100000;
-static const QString kDemoSign = QStringLiteral("Velmora");
+static const QString kDemoSign = QStringLiteral("【Velmora】");
 
 // User-information fields 1..10 every account starts with: long messages up to 300 characters
 // in parts of 67, the product title, vendor phones and messenger, the recharge link switched on

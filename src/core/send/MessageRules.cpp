@@ -102,7 +102,9 @@ bool SignatureRowVisible(const QString& sign)
 
 QString AppendSignature(const QString& text, const QString& sign)
 {
-    if (TrimControl(sign).isEmpty() || text.endsWith(kSignClose))
+    // A text already ending in the signature itself carries it too: a signature without
+    // brackets would otherwise be added again at every loss of focus and again before sending.
+    if (TrimControl(sign).isEmpty() || text.endsWith(kSignClose) || text.endsWith(sign))
         return text;
     return text + sign;
 }

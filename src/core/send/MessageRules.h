@@ -49,7 +49,7 @@ bool MessageKeyAccepted(int keyCode, int currentLength, int limit);
 bool SignatureRowVisible(const QString& sign);
 
 // The text with the signature appended, unless the signature is blank or the text already ends
-// in "】" (taken to carry a signature).
+// in "】" or in the signature itself (taken to carry a signature).
 QString AppendSignature(const QString& text, const QString& sign);
 
 // When the message loses focus: a text of more than 4 GBK bytes gets the signature, then the cap.

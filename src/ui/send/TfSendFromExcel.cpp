@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -123,11 +124,21 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     lower->addWidget(BuildQueueArea(), 1);
     lower->addWidget(BuildMessageBox(), 1);
 
-    auto* layout = new QVBoxLayout(this);
+    // The page scrolls rather than pushing the main window past a small screen's height.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     layout->addWidget(m_tabs, 3);
     layout->addLayout(lower, 2);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sendScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     m_progress = new SendProgressWindow(this);
     m_progress->hide();

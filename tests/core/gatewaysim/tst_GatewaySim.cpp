@@ -198,7 +198,7 @@ private slots:
         const QStringList fields = QString::fromUtf8(info.body).split(QLatin1Char(';'));
         QCOMPARE(fields.size(), 11);
         QCOMPARE(fields.at(0), QStringLiteral("100000"));
-        QCOMPARE(fields.at(9), QStringLiteral("Velmora"));
+        QCOMPARE(fields.at(9), QString::fromUtf8("【Velmora】"));
         for (const QString& field : fields)
             QVERIFY2(!field.contains(QLatin1Char(' ')) && !field.isEmpty(), qPrintable(field));
         for (int integerField : {1, 6, 8, 10}) {

@@ -126,6 +126,11 @@ private slots:
             << QString::fromUtf8("明天开会【别家】") << sign << QString::fromUtf8("明天开会【别家】");
         QTest::newRow("blank signature") << QString::fromUtf8("明天开会") << QString("  ")
                                          << QString::fromUtf8("明天开会");
+        QTest::newRow("signature without brackets, already there")
+            << QString::fromUtf8("明天开会Velmora") << QString("Velmora")
+            << QString::fromUtf8("明天开会Velmora");
+        QTest::newRow("signature without brackets, appended")
+            << QString::fromUtf8("明天开会") << QString("Velmora") << QString::fromUtf8("明天开会Velmora");
     }
     void signatureAppend()
     {

@@ -297,7 +297,7 @@ void TfLogInTest::success()
     QCOMPARE(s.singleMessageChars, 70);
     QCOMPARE(s.partChars, 67);
     QCOMPARE(s.fullTitle, QStringLiteral("Velmora短信平台"));
-    QCOMPARE(s.defaultSign, QStringLiteral("Velmora"));
+    QCOMPARE(s.defaultSign, QString::fromUtf8("【Velmora】"));
     QCOMPARE(s.rechargeLinkFlag, 1);
 
     const ConfigIni ini = config();
