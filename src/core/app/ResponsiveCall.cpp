@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -69,6 +70,16 @@ void KeepEventsFlowing()
     last.start();
 }
 
+// Keeps yielding the processor while done answers false, for at most the yielding wait. True
+// when the work ended meanwhile.
+bool YieldWhileRunning(const std::function<bool()>& done)
+{
+    const auto yieldUntil = std::chrono::steady_clock::now() + kYieldingWait;
+    while (!done() && std::chrono::steady_clock::now() < yieldUntil)
+        std::this_thread::yield();
+    return done();
+}
+
 // Quits loop as soon as stop answers true; the timer lives as long as the loop runs.
 void WatchStop(QEventLoop& loop, QTimer& poll, const StopCheck& stop, bool* stopped)
 {
@@ -114,10 +125,7 @@ bool RunOffThread(std::function<void()> work, const StopCheck& stop)
 
     // A quick call: no loop at all, only the regular pass over pending events. The mutex below
     // makes everything the call wrote visible here, also after the yielding saw it end.
-    const auto yieldUntil = std::chrono::steady_clock::now() + kYieldingWait;
-    while (!handover->doneSeen.load(std::memory_order_acquire)
-           && std::chrono::steady_clock::now() < yieldUntil)
-        std::this_thread::yield();
+    YieldWhileRunning([&] { return handover->doneSeen.load(std::memory_order_acquire); });
     std::optional<QEventLoop> loop;
     {
         std::unique_lock<std::mutex> lock(handover->mutex);
@@ -140,6 +148,30 @@ bool RunOffThread(std::function<void()> work, const StopCheck& stop)
     handover->loop = nullptr; // a quit still queued goes with the loop
     // Abandoned, unless it ended just now: the call then finishes on its own thread.
     return handover->done || !stopped;
+}
+
+void AwaitResponsive(const std::function<bool()>& done, std::function<void()> block)
+{
+    if (YieldWhileRunning(done)) {
+        KeepEventsFlowing();
+        return;
+    }
+    RunOffThread(std::move(block));
+}
+
+void RunInBackground(QObject* context, std::function<int()> work, std::function<void(int)> done)
+{
+    auto result = std::make_shared<int>(0);
+    // The thread object has no parent: it must outlive a window that closes while the gateway
+    // is still answering, and it deletes itself (on the thread that made it) once it has ended.
+    QThread* thread = QThread::create([result, work = std::move(work)] { *result = work(); });
+    QObject::connect(thread, &QThread::finished, context,
+                     [result, done = std::move(done)] {
+                         if (done)
+                             done(*result);
+                     });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 bool WaitResponsive(int ms, const StopCheck& stop)

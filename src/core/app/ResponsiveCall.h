@@ -20,6 +20,23 @@ using StopCheck = std::function<bool()>;
 // a local loop here.
 bool RunOffThread(std::function<void()> work, const StopCheck& stop = {});
 
+// Waits, the way RunOffThread does, for work that already runs on a thread of its own: done
+// tells whether it has finished (cheap, called often), block waits for it to finish and is run
+// on a worker thread while the calling thread keeps handling its events.
+void AwaitResponsive(const std::function<bool()>& done, std::function<void()> block);
+
 // Waits ms milliseconds while the calling thread's events keep being handled. Returns false
 // when stop ended the wait early.
 bool WaitResponsive(int ms, const StopCheck& stop = {});
+
+class QObject;
+
+// Runs a blocking call on a thread of its own and hands its result to done on the thread of
+// context (the user-interface thread for a window), so the window keeps repainting meanwhile
+// without waiting in place.
+//
+// work must not touch the window or AppState: give it copies (a GatewayClient made with
+// GatewayServer::Current(), the account values). When context is destroyed before the call
+// ends, done is not called; the thread still ends on its own and releases itself.
+void RunInBackground(QObject* context, std::function<int()> work,
+                     std::function<void(int)> done);

@@ -10,7 +10,6 @@
 #include "send/SendQueue.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -151,28 +150,13 @@ private:
 };
 
 // Waits for a request started on the RequestThread. It usually ends about when the record written
-// meanwhile is committed, so the answer is first awaited by yielding (no wake-up of a sleeping
-// thread, no pass through the event loop); a slower one is awaited the responsive way, so the
-// window keeps repainting and takes a click on "停止" (the request is answered all the same).
-// While requests keep ending quickly, the thread's events are still handled every few
-// milliseconds.
-void AwaitRequest(const std::shared_ptr<SendJob>& job, QElapsedTimer& lastEventPass)
+// meanwhile is committed, so the wait is the responsive one of RunOffThread: a quick answer is
+// picked up by yielding, a slower one while the window keeps repainting and takes a click on
+// "停止" (the request is answered all the same).
+void AwaitRequest(const std::shared_ptr<SendJob>& job)
 {
-    constexpr auto kYieldingWait = std::chrono::microseconds(1500);
-    constexpr qint64 kEventPassMs = 15;
-    const auto yieldUntil = std::chrono::steady_clock::now() + kYieldingWait;
-    while (!job->doneSeen.load(std::memory_order_acquire)
-           && std::chrono::steady_clock::now() < yieldUntil)
-        std::this_thread::yield();
-    if (job->doneSeen.load(std::memory_order_acquire)) {
-        if (!lastEventPass.isValid() || lastEventPass.elapsed() >= kEventPassMs) {
-            QCoreApplication::processEvents();
-            lastEventPass.start();
-        }
-        return;
-    }
-    RunOffThread([job] { job->waitDone(); });
-    lastEventPass.start();
+    AwaitResponsive([job] { return job->doneSeen.load(std::memory_order_acquire); },
+                    [job] { job->waitDone(); });
 }
 
 // Where the row that was just sent is now. It stays at `hint` unless the queue changed while
@@ -485,7 +469,6 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     // The row after the one in flight, when it passed needsNoQuestion then; the history did not
     // yet hold the row in flight, which is compared with it once answered.
     std::optional<QueueRow> checkedAhead;
-    QElapsedTimer lastEventPass;
     bool requestMade = false;
     int step = 0;
     int i = 0;
@@ -496,7 +479,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
             // Its checks were made and its progress shown before it started.
             row = inFlightRow;
             job = std::move(inFlight);
-            AwaitRequest(job, lastEventPass);
+            AwaitRequest(job);
         } else {
             if (m_stop) {
                 result.end = SendRunEnd::Stopped;
@@ -617,7 +600,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
             // The next request is on its way and cannot be called back: its answer decides
             // whether it joins the unrecorded ones in the message.
             if (inFlight) {
-                AwaitRequest(inFlight, lastEventPass);
+                AwaitRequest(inFlight);
                 const int nr = inFlight->result;
                 inFlight.reset();
                 emit rowAnswered(inFlightRow.ID, inFlightRow.fLength, nr);

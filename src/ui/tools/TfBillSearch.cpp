@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "gateway/GatewayClient.h"
 #include "tools/AccountTools.h"
-#include "tools/BackgroundCall.h"
+#include "app/ResponsiveCall.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "app/WidgetDialogs.h"
 #include "gateway/GatewayClient.h"
 #include "tools/AccountTools.h"
-#include "tools/BackgroundCall.h"
+#include "app/ResponsiveCall.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
