@@ -154,15 +154,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    const QString simulator = benchsupport::FindSimulator(args);
-
     QProcess sim;
-    const int port = benchsupport::StartSimulator(
-        sim, simulator, {kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000")});
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot start the gateway simulator %s\n", qPrintable(simulator));
+    const int port = benchsupport::StartBenchSimulator(
+        sim, args, kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000"));
+    if (port <= 0)
         return 2;
-    }
 
     // A config.ini as the program keeps it, proxy off: the facade reads it for every request.
     QTemporaryDir dir;

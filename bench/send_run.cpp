@@ -231,15 +231,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    const QString simulator = benchsupport::FindSimulator(args);
-
     QProcess sim;
-    const int port = benchsupport::StartSimulator(
-        sim, simulator, {kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000")});
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot start the gateway simulator %s\n", qPrintable(simulator));
+    const int port = benchsupport::StartBenchSimulator(
+        sim, args, kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000"));
+    if (port <= 0)
         return 2;
-    }
 
     Fixture fixture;
     fixture.base = QStringLiteral("http://127.0.0.1:%1").arg(port);

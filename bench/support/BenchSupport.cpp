@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace benchsupport {
 
@@ -133,6 +134,15 @@ size_t MedianReporter::Count(const std::string& name) const
 {
     const auto it = m_values.find(name);
     return it == m_values.end() ? 0 : it->second.size();
+}
+
+int StartBenchSimulator(QProcess& sim, QStringList& args, const QString& account)
+{
+    const QString simulator = FindSimulator(args);
+    const int port = StartSimulator(sim, simulator, {account});
+    if (port <= 0)
+        std::fprintf(stderr, "cannot start the gateway simulator %s\n", qPrintable(simulator));
+    return port;
 }
 
 } // namespace benchsupport

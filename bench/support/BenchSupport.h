@@ -23,6 +23,9 @@ QString FindSimulator(QStringList& args);
 // Starts the simulator on a free loopback port with the given accounts ("user:password:balance")
 // and returns its port, or 0 when it did not come up.
 int StartSimulator(QProcess& sim, const QString& program, const QStringList& accounts);
+// The simulator of the build (see FindSimulator) started with one account; on failure says so
+// on standard error and returns 0.
+int StartBenchSimulator(QProcess& sim, QStringList& args, const QString& account);
 // Ends a simulator started above.
 void StopSimulator(QProcess& sim);
 
