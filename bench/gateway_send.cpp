@@ -10,9 +10,9 @@
 
 #include "BenchSupport.h"
 
-#include "app/ConfigIni.h"
-#include "gateway/GatewayClient.h"
-#include "gateway/HttpQueryClient.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/gateway/HttpQueryClient.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // are then not counted).
 //
 //   build/bench/velmora-bench-jet_convert --benchmark_min_time=2
-#include "db/JetConverter.h"
+#include "core/db/JetConverter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 //
 //   velmora-bench-number_dedupe
 
-#include "tools/NumberTool.h"
+#include "core/tools/NumberTool.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

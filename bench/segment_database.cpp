@@ -2,8 +2,8 @@
 // home-location lookup the send window makes for every row it queues.
 //
 //   velmora-bench-segment_database [--benchmark_filter=...]
-#include "db/SegmentDatabase.h"
-#include "db/TDMData.h"
+#include "core/db/SegmentDatabase.h"
+#include "core/db/TDMData.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

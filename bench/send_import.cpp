@@ -10,12 +10,12 @@
 // Each run reports the process's peak resident memory (peak_rss_MB); run one benchmark per process
 // to see its own peak.
 
-#include "app/AppState.h"
-#include "db/Schema.h"
-#include "db/TDMData.h"
-#include "send/RecipientImport.h"
-#include "send/SendQueue.h"
-#include "send/TextLines.h"
+#include "core/base/AppState.h"
+#include "core/db/Schema.h"
+#include "core/db/TDMData.h"
+#include "core/send/RecipientImport.h"
+#include "core/send/SendQueue.h"
+#include "core/files/TextLines.h"
 
 #include <QCoreApplication>
 #include <QDir>

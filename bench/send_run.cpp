@@ -16,13 +16,13 @@
 
 #include "BenchSupport.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "db/Schema.h"
-#include "db/TDMData.h"
-#include "gateway/HttpQueryClient.h"
-#include "send/SendQueue.h"
-#include "send/SendRun.h"
+#include "core/base/AppState.h"
+#include "core/base/Dialogs.h"
+#include "core/db/Schema.h"
+#include "core/db/TDMData.h"
+#include "core/gateway/HttpQueryClient.h"
+#include "core/send/SendQueue.h"
+#include "core/send/SendRun.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 //
 //   velmora-bench-xlsx_column
 
-#include "send/SpreadsheetReader.h"
+#include "core/files/SpreadsheetReader.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "app/AppLook.h"
-#include "app/AppState.h"
-#include "app/DataFolder.h"
-#include "app/MainWindowRegistry.h"
-#include "app/ProgramWindows.h"
-#include "app/SingleInstance.h"
-#include "app/TfMain.h"
-#include "app/WidgetDialogs.h"
-#include "db/TDMData.h"
+#include "ui/app/AppLook.h"
+#include "core/base/AppState.h"
+#include "core/base/DataFolder.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "ui/app/ProgramWindows.h"
+#include "core/base/SingleInstance.h"
+#include "ui/app/TfMain.h"
+#include "ui/app/WidgetDialogs.h"
+#include "core/db/TDMData.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dialogs.h"
+#include "core/base/Dialogs.h"
 
 #include <QTextStream>
 

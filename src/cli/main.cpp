@@ -6,9 +6,9 @@
 #include "CliCommands.h"
 #include "TerminalDialogs.h"
 
-#include "app/AppState.h"
-#include "app/ConfigIni.h"
-#include "app/DataFolder.h"
+#include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
+#include "core/base/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QLocale>

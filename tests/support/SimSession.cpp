@@ -2,7 +2,7 @@
 
 #include "GatewaySim.h"
 
-#include "gateway/HttpClient.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestDataFolder.h"
 
-#include "app/AppState.h"
-#include "app/ConfigIni.h"
-#include "db/Schema.h"
+#include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
+#include "core/db/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,12 +1,13 @@
-#include "app/Login.h"
+#include "core/app/Login.h"
 
-#include "app/AppState.h"
-#include "app/Branding.h"
-#include "app/Dialogs.h"
-#include "app/GbkText.h"
-#include "app/Helpers.h"
-#include "app/MainWindowRules.h"
-#include "app/PasswordScramble.h"
+#include "core/base/AppState.h"
+#include "core/base/Branding.h"
+#include "core/base/Dialogs.h"
+#include "core/base/GbkText.h"
+#include "core/base/SplitList.h"
+#include "core/base/TrimControl.h"
+#include "core/app/MainWindowRules.h"
+#include "core/base/PasswordScramble.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ResponsiveCall.h"
-#include "app/ConfigIni.h"
-#include "gateway/GatewayClient.h"
+#include "core/base/ResponsiveCall.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/GatewayClient.h"
 
 #include <QString>
 #include <QStringList>

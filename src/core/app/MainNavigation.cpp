@@ -1,6 +1,6 @@
-#include "app/MainNavigation.h"
+#include "core/app/MainNavigation.h"
 
-#include "app/FileVersion.h"
+#include "core/base/FileVersion.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/MainWindowRules.h"
+#include "core/app/MainWindowRules.h"
 
-#include "app/AppState.h"
-#include "app/ConfigIni.h"
-#include "app/Dialogs.h"
-#include "app/FileVersion.h"
+#include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
+#include "core/base/Dialogs.h"
+#include "core/base/FileVersion.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
-#include "app/MobileLookup.h"
+#include "core/app/MobileLookup.h"
 
-#include "app/Dialogs.h"
-#include "db/SegmentDatabase.h"
+#include "core/base/Dialogs.h"
+#include "core/db/SegmentDatabase.h"
 
 namespace {
 bool IsAsciiDigit(QChar c)

@@ -1,10 +1,10 @@
-#include "app/NoticeReader.h"
+#include "core/app/NoticeReader.h"
 
-#include "app/AppState.h"
-#include "app/Branding.h"
-#include "app/GbkText.h"
-#include "gateway/HttpQueryClient.h"
-#include "gateway/VendorRequests.h"
+#include "core/base/AppState.h"
+#include "core/base/Branding.h"
+#include "core/base/GbkText.h"
+#include "core/gateway/HttpQueryClient.h"
+#include "core/gateway/VendorRequests.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigIni.h"
-#include "app/FileVersion.h"
+#include "core/base/ConfigIni.h"
+#include "core/base/FileVersion.h"
 
 #include <QString>
 #include <QThread>

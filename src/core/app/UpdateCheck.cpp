@@ -1,10 +1,10 @@
-#include "app/UpdateCheck.h"
+#include "core/app/UpdateCheck.h"
 
-#include "app/AppState.h"
-#include "app/Branding.h"
-#include "app/Dialogs.h"
-#include "app/NoticeReader.h"
-#include "gateway/VendorRequests.h"
+#include "core/base/AppState.h"
+#include "core/base/Branding.h"
+#include "core/base/Dialogs.h"
+#include "core/app/NoticeReader.h"
+#include "core/gateway/VendorRequests.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileVersion.h"
+#include "core/base/FileVersion.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "db/JetConverter.h"
+#include "core/db/JetConverter.h"
 
 // libmdb's header pulls in glib; it comes first so that no Qt keyword macro meets glib's names.
 #include <mdbtools.h>

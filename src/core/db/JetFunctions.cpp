@@ -1,4 +1,4 @@
-#include "db/JetFunctions.h"
+#include "core/db/JetFunctions.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

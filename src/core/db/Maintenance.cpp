@@ -1,7 +1,7 @@
-#include "db/Maintenance.h"
+#include "core/db/Maintenance.h"
 
-#include "app/AppState.h"
-#include "db/TDMData.h"
+#include "core/base/AppState.h"
+#include "core/db/TDMData.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "db/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

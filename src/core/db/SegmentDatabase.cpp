@@ -4,9 +4,9 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
-#include "db/SegmentDatabase.h"
+#include "core/db/SegmentDatabase.h"
 
-#include "db/TDMData.h"
+#include "core/db/TDMData.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

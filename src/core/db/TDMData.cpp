@@ -1,10 +1,10 @@
-#include "db/TDMData.h"
+#include "core/db/TDMData.h"
 
-#include "app/AppState.h"
-#include "db/JetConverter.h"
-#include "db/JetFunctions.h"
-#include "db/Schema.h"
-#include "db/SegmentDatabase.h"
+#include "core/base/AppState.h"
+#include "core/db/JetConverter.h"
+#include "core/db/JetFunctions.h"
+#include "core/db/Schema.h"
+#include "core/db/SegmentDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>

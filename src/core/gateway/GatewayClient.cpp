@@ -1,8 +1,8 @@
-#include "gateway/GatewayClient.h"
+#include "core/gateway/GatewayClient.h"
 
-#include "app/AppState.h"
-#include "app/Helpers.h"
-#include "gateway/SoapClient.h"
+#include "core/base/AppState.h"
+#include "core/base/TrimControl.h"
+#include "core/gateway/SoapClient.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigIni.h"
-#include "gateway/HttpQueryClient.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/HttpQueryClient.h"
 
 #include <QString>
 

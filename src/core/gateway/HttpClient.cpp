@@ -1,6 +1,6 @@
-#include "gateway/HttpClient.h"
+#include "core/gateway/HttpClient.h"
 
-#include "gateway/ProxySettings.h"
+#include "core/gateway/ProxySettings.h"
 
 #include <curl/curl.h>
 

@@ -1,10 +1,10 @@
-#include "gateway/HttpQueryClient.h"
+#include "core/gateway/HttpQueryClient.h"
 
-#include "app/AppState.h"
-#include "app/GbkText.h"
-#include "app/Helpers.h"
-#include "gateway/HttpClient.h"
-#include "gateway/ProxySettings.h"
+#include "core/base/AppState.h"
+#include "core/base/GbkText.h"
+#include "core/base/SplitList.h"
+#include "core/gateway/HttpClient.h"
+#include "core/gateway/ProxySettings.h"
 
 #include <limits>
 

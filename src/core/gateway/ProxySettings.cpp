@@ -1,6 +1,6 @@
-#include "gateway/ProxySettings.h"
+#include "core/gateway/ProxySettings.h"
 
-#include "gateway/HttpClient.h"
+#include "core/gateway/HttpClient.h"
 
 namespace {
 const QString kSysInfo = QStringLiteral("SysInfo");

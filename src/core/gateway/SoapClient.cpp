@@ -1,8 +1,8 @@
-#include "gateway/SoapClient.h"
+#include "core/gateway/SoapClient.h"
 
-#include "app/Helpers.h"
-#include "gateway/HttpClient.h"
-#include "gateway/HttpQueryClient.h"
+#include "core/base/TrimControl.h"
+#include "core/gateway/HttpClient.h"
+#include "core/gateway/HttpQueryClient.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

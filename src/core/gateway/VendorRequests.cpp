@@ -1,10 +1,10 @@
-#include "gateway/VendorRequests.h"
+#include "core/gateway/VendorRequests.h"
 
-#include "app/GbkText.h"
-#include "app/Helpers.h"
-#include "gateway/HttpQueryClient.h"
-#include "gateway/ProxySettings.h"
-#include "gateway/SoapClient.h"
+#include "core/base/GbkText.h"
+
+#include "core/gateway/HttpQueryClient.h"
+#include "core/gateway/ProxySettings.h"
+#include "core/gateway/SoapClient.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigIni.h"
-#include "gateway/HttpClient.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "send/MessageRules.h"
+#include "core/send/MessageRules.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/GbkText.h"
-#include "app/Helpers.h"
+#include "core/base/AppState.h"
+#include "core/base/Dialogs.h"
+#include "core/base/GbkText.h"
+#include "core/base/TrimControl.h"
 
 namespace {
 

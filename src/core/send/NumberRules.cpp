@@ -1,4 +1,4 @@
-#include "send/NumberRules.h"
+#include "core/send/NumberRules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "send/NumberSet.h"
+#include "core/send/NumberSet.h"
 
 bool NumberSet::DigitKey(QStringView number, quint64* key)
 {

@@ -1,9 +1,9 @@
-#include "send/RecipientImport.h"
+#include "core/send/RecipientImport.h"
 
-#include "app/Helpers.h"
-#include "send/NumberRules.h"
-#include "send/NumberSet.h"
-#include "send/SendQueue.h"
+#include "core/base/TrimControl.h"
+#include "core/send/NumberRules.h"
+#include "core/send/NumberSet.h"
+#include "core/send/SendQueue.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "send/SendQueue.h"
+#include "core/send/SendQueue.h"
 
-#include "app/AppState.h"
-#include "db/SegmentDatabase.h"
-#include "history/GridExport.h"
+#include "core/base/AppState.h"
+#include "core/db/SegmentDatabase.h"
+#include "core/files/GridExport.h"
 
 #include <QVarLengthArray>
 

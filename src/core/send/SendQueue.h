@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/NumberSet.h"
+#include "core/send/NumberSet.h"
 
 #include <QAbstractTableModel>
 #include <QChar>

@@ -1,13 +1,13 @@
-#include "send/SendRun.h"
+#include "core/send/SendRun.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/Helpers.h"
-#include "app/ResponsiveCall.h"
-#include "db/TDMData.h"
-#include "send/MessageRules.h"
-#include "send/SendQueue.h"
+#include "core/base/AppState.h"
+#include "core/base/Clock.h"
+#include "core/base/Dialogs.h"
+#include "core/base/TrimControl.h"
+#include "core/base/ResponsiveCall.h"
+#include "core/db/TDMData.h"
+#include "core/send/MessageRules.h"
+#include "core/send/SendQueue.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

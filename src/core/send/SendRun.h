@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/GatewayClient.h"
+#include "core/gateway/GatewayClient.h"
 
 #include <QDateTime>
 #include <QObject>

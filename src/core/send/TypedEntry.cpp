@@ -1,8 +1,8 @@
-#include "send/TypedEntry.h"
+#include "core/send/TypedEntry.h"
 
-#include "app/Dialogs.h"
-#include "app/Helpers.h"
-#include "send/SendQueue.h"
+#include "core/base/Dialogs.h"
+#include "core/base/TrimControl.h"
+#include "core/send/SendQueue.h"
 
 bool TypedEntryAcceptsKey(int keyCode)
 {

@@ -1,7 +1,7 @@
-#include "tools/AccountApplication.h"
+#include "core/tools/AccountApplication.h"
 
-#include "app/Dialogs.h"
-#include "gateway/VendorRequests.h"
+#include "core/base/Dialogs.h"
+#include "core/gateway/VendorRequests.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ResponsiveCall.h"
-#include "app/ConfigIni.h"
+#include "core/base/ResponsiveCall.h"
+#include "core/base/ConfigIni.h"
 
 #include <QString>
 

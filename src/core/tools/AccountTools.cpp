@@ -1,7 +1,7 @@
-#include "tools/AccountTools.h"
+#include "core/tools/AccountTools.h"
 
-#include "app/AppState.h"
-#include "app/Helpers.h"
+#include "core/base/AppState.h"
+#include "core/base/TrimControl.h"
 
 namespace {
 const QString kChangeFailed = QStringLiteral("处理失败，可能是用户不存在或者密码错误");

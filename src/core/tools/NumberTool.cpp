@@ -1,9 +1,9 @@
-#include "tools/NumberTool.h"
+#include "core/tools/NumberTool.h"
 
-#include "app/Dialogs.h"
-#include "app/Helpers.h"
-#include "send/NumberSet.h"
-#include "send/TextLines.h"
+#include "core/base/Dialogs.h"
+#include "core/base/TrimControl.h"
+#include "core/send/NumberSet.h"
+#include "core/files/TextLines.h"
 
 #include <QHash>
 #include <QSet>

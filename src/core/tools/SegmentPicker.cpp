@@ -1,4 +1,4 @@
-#include "tools/SegmentPicker.h"
+#include "core/tools/SegmentPicker.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

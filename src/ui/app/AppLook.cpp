@@ -1,4 +1,4 @@
-#include "app/AppLook.h"
+#include "ui/app/AppLook.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/BrowserPane.h"
+#include "ui/app/BrowserPane.h"
 
 #include <QDesktopServices>
 #include <QTextBrowser>

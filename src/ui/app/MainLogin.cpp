@@ -1,6 +1,6 @@
-#include "app/MainLogin.h"
+#include "ui/app/MainLogin.h"
 
-#include "app/TfLogIn.h"
+#include "ui/app/TfLogIn.h"
 
 int RunMainLogin()
 {

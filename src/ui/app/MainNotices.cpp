@@ -1,9 +1,9 @@
-#include "app/MainNotices.h"
+#include "ui/app/MainNotices.h"
 
-#include "app/AppState.h"
-#include "app/NoticeReader.h"
-#include "app/TfMain.h"
-#include "app/UpdateCheck.h"
+#include "core/base/AppState.h"
+#include "core/app/NoticeReader.h"
+#include "ui/app/TfMain.h"
+#include "core/app/UpdateCheck.h"
 
 #include <QDesktopServices>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/MainWindowRegistry.h"
+#include "ui/app/MainWindowRegistry.h"
 
 void MainWindowRegistry::Register(NavWindow window, Factory factory, Lifetime lifetime)
 {

@@ -1,7 +1,7 @@
-#include "app/MaintenanceActions.h"
+#include "ui/app/MaintenanceActions.h"
 
-#include "app/Dialogs.h"
-#include "db/Maintenance.h"
+#include "core/base/Dialogs.h"
+#include "core/db/Maintenance.h"
 
 #include <QDir>
 #include <QCursor>

@@ -1,8 +1,8 @@
-#include "app/MobileLookupPanel.h"
+#include "ui/app/MobileLookupPanel.h"
 
-#include "app/AppLook.h"
-#include "app/MobileLookup.h"
-#include "db/SegmentDatabase.h"
+#include "ui/app/AppLook.h"
+#include "core/app/MobileLookup.h"
+#include "core/db/SegmentDatabase.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,13 +1,13 @@
-#include "app/ProgramWindows.h"
+#include "ui/app/ProgramWindows.h"
 
-#include "app/MainWindowRegistry.h"
-#include "app/AppState.h"
-#include "app/Branding.h"
-#include "app/ConfigIni.h"
-#include "app/TfMain.h"
-#include "tools/AccountWindows.h"
-#include "send/TfSendFromExcel.h"
-#include "tools/TFTest.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "core/base/AppState.h"
+#include "core/base/Branding.h"
+#include "core/base/ConfigIni.h"
+#include "ui/app/TfMain.h"
+#include "ui/tools/AccountWindows.h"
+#include "ui/send/TfSendFromExcel.h"
+#include "ui/tools/TFTest.h"
 
 // One line per window as each one is built, for instance
 //   registry.Register(NavWindow::CommonMsg, [](TfMain&) { return new TfCommonMsg; });

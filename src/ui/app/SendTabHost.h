@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainNavigation.h"
+#include "core/app/MainNavigation.h"
 
 // The send window's side of the send entries: the main window reads the four tabs' state, applies
 // the entry's rule (ApplySendTabRule) and hands the result back before docking the window.

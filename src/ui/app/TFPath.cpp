@@ -1,4 +1,4 @@
-#include "app/TFPath.h"
+#include "ui/app/TFPath.h"
 
 #include <QDir>
 #include <QFileSystemModel>

@@ -1,11 +1,11 @@
-#include "app/TfLogIn.h"
+#include "ui/app/TfLogIn.h"
 
-#include "app/AppLook.h"
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/WidgetDialogs.h"
-#include "gateway/TfProxySetup.h"
-#include "tools/TFTest.h"
+#include "ui/app/AppLook.h"
+#include "core/base/AppState.h"
+#include "core/base/Dialogs.h"
+#include "ui/app/WidgetDialogs.h"
+#include "ui/gateway/TfProxySetup.h"
+#include "ui/tools/TFTest.h"
 
 #include <QApplication>
 #include <QCheckBox>

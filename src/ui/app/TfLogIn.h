@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigIni.h"
-#include "app/Login.h"
+#include "core/base/ConfigIni.h"
+#include "core/app/Login.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MainNavigation.h"
+#include "core/app/MainNavigation.h"
 
 #include <QPoint>
 #include <QPointer>

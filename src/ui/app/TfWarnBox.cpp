@@ -1,6 +1,6 @@
-#include "app/TfWarnBox.h"
+#include "ui/app/TfWarnBox.h"
 
-#include "app/Dialogs.h"
+#include "core/base/Dialogs.h"
 
 #include <QGuiApplication>
 #include <QLabel>

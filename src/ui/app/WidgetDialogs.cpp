@@ -1,8 +1,8 @@
-#include "app/WidgetDialogs.h"
+#include "ui/app/WidgetDialogs.h"
 
-#include "app/TFPath.h"
-#include "app/TfWarnBox.h"
-#include "tools/TfInputBox.h"
+#include "ui/app/TFPath.h"
+#include "ui/app/TfWarnBox.h"
+#include "ui/tools/TfInputBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "gateway/TfProxySetup.h"
+#include "ui/gateway/TfProxySetup.h"
 
-#include "gateway/ProxySettings.h"
+#include "core/gateway/ProxySettings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigIni.h"
+#include "core/base/ConfigIni.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "history/GridExportOpener.h"
+#include "ui/history/GridExportOpener.h"
 
-#include "app/Dialogs.h"
-#include "history/GridExport.h"
+#include "core/base/Dialogs.h"
+#include "core/files/GridExport.h"
 
 #include <QAbstractItemModel>
 #include <QDesktopServices>

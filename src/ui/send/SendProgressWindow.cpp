@@ -1,4 +1,4 @@
-#include "send/SendProgressWindow.h"
+#include "ui/send/SendProgressWindow.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "send/SheetGridModel.h"
+#include "ui/send/SheetGridModel.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "send/SpreadsheetReader.h"
+#include "core/files/SpreadsheetReader.h"
 
 #include <QAbstractTableModel>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/SendTabHost.h"
-#include "send/GuidedHighlight.h"
-#include "send/RecipientImport.h"
-#include "send/SendRun.h"
-#include "send/SpreadsheetReader.h"
-#include "tools/NumberTool.h"
+#include "ui/app/SendTabHost.h"
+#include "core/send/GuidedHighlight.h"
+#include "core/send/RecipientImport.h"
+#include "core/send/SendRun.h"
+#include "core/files/SpreadsheetReader.h"
+#include "core/tools/NumberTool.h"
 
 #include <QPointer>
 #include <QWidget>

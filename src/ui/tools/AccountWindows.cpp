@@ -1,11 +1,11 @@
-#include "tools/AccountWindows.h"
+#include "ui/tools/AccountWindows.h"
 
-#include "app/MainWindowRegistry.h"
-#include "app/TfMain.h"
-#include "tools/TFAdvice.h"
-#include "tools/TFormAbout.h"
-#include "tools/TfBillSearch.h"
-#include "tools/TfPassword.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "ui/app/TfMain.h"
+#include "ui/tools/TFAdvice.h"
+#include "ui/tools/TFormAbout.h"
+#include "ui/tools/TfBillSearch.h"
+#include "ui/tools/TfPassword.h"
 
 void RegisterAccountWindows(MainWindowRegistry& registry)
 {

@@ -1,12 +1,12 @@
-#include "tools/TFAdvice.h"
+#include "ui/tools/TFAdvice.h"
 
-#include "app/AppLook.h"
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/WidgetDialogs.h"
-#include "gateway/GatewayClient.h"
-#include "tools/AccountTools.h"
-#include "app/ResponsiveCall.h"
+#include "ui/app/AppLook.h"
+#include "core/base/AppState.h"
+#include "core/base/Dialogs.h"
+#include "ui/app/WidgetDialogs.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/tools/AccountTools.h"
+#include "core/base/ResponsiveCall.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

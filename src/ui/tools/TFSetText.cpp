@@ -1,8 +1,8 @@
-#include "tools/TFSetText.h"
+#include "ui/tools/TFSetText.h"
 
-#include "app/Dialogs.h"
-#include "send/TextLines.h"
-#include "tools/NumberTool.h"
+#include "core/base/Dialogs.h"
+#include "core/files/TextLines.h"
+#include "core/tools/NumberTool.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
-#include "tools/TFTest.h"
+#include "ui/tools/TFTest.h"
 
-#include "app/Branding.h"
-#include "app/Dialogs.h"
-#include "app/WidgetDialogs.h"
+#include "core/base/Branding.h"
+#include "core/base/Dialogs.h"
+#include "ui/app/WidgetDialogs.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ConfigIni.h"
-#include "tools/AccountApplication.h"
+#include "core/base/ConfigIni.h"
+#include "core/tools/AccountApplication.h"
 
 #include <QDialog>
 

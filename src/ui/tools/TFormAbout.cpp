@@ -1,8 +1,8 @@
-#include "tools/TFormAbout.h"
+#include "ui/tools/TFormAbout.h"
 
-#include "app/AppLook.h"
-#include "app/AppState.h"
-#include "tools/AccountTools.h"
+#include "ui/app/AppLook.h"
+#include "core/base/AppState.h"
+#include "core/tools/AccountTools.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

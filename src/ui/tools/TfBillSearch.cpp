@@ -1,9 +1,9 @@
-#include "tools/TfBillSearch.h"
+#include "ui/tools/TfBillSearch.h"
 
-#include "app/AppState.h"
-#include "gateway/GatewayClient.h"
-#include "tools/AccountTools.h"
-#include "app/ResponsiveCall.h"
+#include "core/base/AppState.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/tools/AccountTools.h"
+#include "core/base/ResponsiveCall.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "tools/TfInputBox.h"
+#include "ui/tools/TfInputBox.h"
 
-#include "app/Dialogs.h"
+#include "core/base/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "tools/TfMbNumberBand.h"
+#include "ui/tools/TfMbNumberBand.h"
 
-#include "db/TDMData.h"
+#include "core/db/TDMData.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/SegmentPicker.h"
+#include "core/tools/SegmentPicker.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "tools/TfPassword.h"
+#include "ui/tools/TfPassword.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/WidgetDialogs.h"
-#include "gateway/GatewayClient.h"
-#include "tools/AccountTools.h"
-#include "app/ResponsiveCall.h"
+#include "core/base/AppState.h"
+#include "core/base/Dialogs.h"
+#include "ui/app/WidgetDialogs.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/tools/AccountTools.h"
+#include "core/base/ResponsiveCall.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "TestDataFolder.h"
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "db/JetConverter.h"
-#include "db/TDMData.h"
+#include "core/base/AppState.h"
+#include "core/db/JetConverter.h"
+#include "core/db/TDMData.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,10 +2,10 @@
 #include "TestDataFolder.h"
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "db/Maintenance.h"
-#include "db/Schema.h"
-#include "db/TDMData.h"
+#include "core/base/AppState.h"
+#include "core/db/Maintenance.h"
+#include "core/db/Schema.h"
+#include "core/db/TDMData.h"
 
 #include <QDir>
 #include <QFile>

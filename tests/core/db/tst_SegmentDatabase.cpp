@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
-#include "db/SegmentDatabase.h"
-#include "db/TDMData.h"
+#include "core/db/SegmentDatabase.h"
+#include "core/db/TDMData.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "TestDataFolder.h"
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "db/JetFunctions.h"
-#include "db/Schema.h"
-#include "db/TDMData.h"
+#include "core/base/AppState.h"
+#include "core/db/JetFunctions.h"
+#include "core/db/Schema.h"
+#include "core/db/TDMData.h"
 
 #include <QFile>
 #include <QSqlQuery>

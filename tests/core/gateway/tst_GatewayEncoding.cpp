@@ -2,11 +2,11 @@
 
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "gateway/GatewayClient.h"
-#include "gateway/HttpQueryClient.h"
-#include "gateway/SoapClient.h"
-#include "gateway/VendorRequests.h"
+#include "core/base/AppState.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/gateway/HttpQueryClient.h"
+#include "core/gateway/SoapClient.h"
+#include "core/gateway/VendorRequests.h"
 
 #include <QTest>
 #include <QXmlStreamReader>

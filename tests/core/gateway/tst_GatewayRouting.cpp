@@ -6,8 +6,8 @@
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
 
-#include "app/AppState.h"
-#include "gateway/GatewayClient.h"
+#include "core/base/AppState.h"
+#include "core/gateway/GatewayClient.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -7,9 +7,9 @@
 #include "GatewayTestSupport.h"
 #include "SimSession.h"
 
-#include "gateway/GatewayClient.h"
-#include "gateway/HttpClient.h"
-#include "gateway/VendorRequests.h"
+#include "core/gateway/GatewayClient.h"
+#include "core/gateway/HttpClient.h"
+#include "core/gateway/VendorRequests.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

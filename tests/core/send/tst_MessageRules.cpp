@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "ScriptedDialogs.h"
-#include "app/AppState.h"
-#include "send/MessageRules.h"
+#include "core/base/AppState.h"
+#include "core/send/MessageRules.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "send/NumberRules.h"
+#include "core/send/NumberRules.h"
 
 #include <QTest>
 

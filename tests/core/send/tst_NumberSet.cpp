@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "send/NumberSet.h"
+#include "core/send/NumberSet.h"
 
 #include <QHash>
 #include <QTest>

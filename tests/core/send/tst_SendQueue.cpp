@@ -1,10 +1,10 @@
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "db/Schema.h"
-#include "db/TDMData.h"
-#include "history/GridExport.h"
-#include "send/SendQueue.h"
+#include "core/base/AppState.h"
+#include "core/db/Schema.h"
+#include "core/db/TDMData.h"
+#include "core/files/GridExport.h"
+#include "core/send/SendQueue.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

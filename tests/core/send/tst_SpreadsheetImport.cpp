@@ -1,10 +1,10 @@
 #include "TestRegistry.h"
 
-#include "send/CellText.h"
-#include "send/RecipientImport.h"
-#include "send/SendQueue.h"
-#include "send/SpreadsheetReader.h"
-#include "send/TextLines.h"
+#include "core/files/CellText.h"
+#include "core/send/RecipientImport.h"
+#include "core/send/SendQueue.h"
+#include "core/files/SpreadsheetReader.h"
+#include "core/files/TextLines.h"
 
 #include <QFile>
 #include <QTemporaryDir>

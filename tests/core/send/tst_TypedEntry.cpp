@@ -1,9 +1,9 @@
 #include "TestRegistry.h"
 
 #include "ScriptedDialogs.h"
-#include "app/AppState.h"
-#include "send/SendQueue.h"
-#include "send/TypedEntry.h"
+#include "core/base/AppState.h"
+#include "core/send/SendQueue.h"
+#include "core/send/TypedEntry.h"
 
 #include <QTest>
 

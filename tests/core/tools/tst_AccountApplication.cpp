@@ -6,9 +6,9 @@
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 
-#include "app/ConfigIni.h"
-#include "gateway/HttpClient.h"
-#include "tools/AccountApplication.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/HttpClient.h"
+#include "core/tools/AccountApplication.h"
 
 #include <QJsonObject>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 #include "TestRegistry.h"
 
 #include "ScriptedDialogs.h"
-#include "app/GbkText.h"
-#include "tools/NumberTool.h"
+#include "core/base/GbkText.h"
+#include "core/tools/NumberTool.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "app/TFPath.h"
+#include "ui/app/TFPath.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
-#include "app/AppLook.h"
-#include "app/ConfigIni.h"
-#include "app/FileVersion.h"
-#include "app/MainWindowRegistry.h"
-#include "app/MainWindowRules.h"
-#include "app/MobileLookupPanel.h"
-#include "app/SendTabHost.h"
-#include "app/TfMain.h"
-#include "db/SegmentDatabase.h"
+#include "ui/app/AppLook.h"
+#include "core/base/ConfigIni.h"
+#include "core/base/FileVersion.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "core/app/MainWindowRules.h"
+#include "ui/app/MobileLookupPanel.h"
+#include "ui/app/SendTabHost.h"
+#include "ui/app/TfMain.h"
+#include "core/db/SegmentDatabase.h"
 
 #include <QAbstractButton>
 #include <QAction>

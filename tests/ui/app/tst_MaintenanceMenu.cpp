@@ -3,8 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
-#include "app/TfMain.h"
-#include "db/Maintenance.h"
+#include "ui/app/TfMain.h"
+#include "core/db/Maintenance.h"
 
 #include <QAbstractButton>
 #include <QAction>

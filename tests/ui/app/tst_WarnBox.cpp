@@ -1,9 +1,9 @@
-#include "../UiTestSupport.h"
+#include "UiTestSupport.h"
 #include "TestRegistry.h"
 
-#include "app/AppState.h"
-#include "app/TfWarnBox.h"
-#include "app/WidgetDialogs.h"
+#include "core/base/AppState.h"
+#include "ui/app/TfWarnBox.h"
+#include "ui/app/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QLabel>

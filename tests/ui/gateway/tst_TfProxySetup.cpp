@@ -2,9 +2,9 @@
 
 #include "TestRegistry.h"
 
-#include "app/ConfigIni.h"
-#include "gateway/ProxySettings.h"
-#include "gateway/TfProxySetup.h"
+#include "core/base/ConfigIni.h"
+#include "core/gateway/ProxySettings.h"
+#include "ui/gateway/TfProxySetup.h"
 
 #include <QCheckBox>
 #include <QFile>

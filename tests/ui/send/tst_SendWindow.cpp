@@ -5,22 +5,22 @@
 
 #include "TestRegistry.h"
 
-#include "../app/AppTestFolder.h"
+#include "AppTestFolder.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 
-#include "app/AppState.h"
-#include "app/AppLook.h"
-#include "app/MainWindowRegistry.h"
-#include "app/ProgramWindows.h"
-#include "app/TfMain.h"
-#include "db/TDMData.h"
-#include "gateway/HttpClient.h"
-#include "history/GridExportOpener.h"
-#include "send/SendProgressWindow.h"
-#include "send/SendQueue.h"
-#include "send/TfSendFromExcel.h"
-#include "tools/TFSetText.h"
+#include "core/base/AppState.h"
+#include "ui/app/AppLook.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "ui/app/ProgramWindows.h"
+#include "ui/app/TfMain.h"
+#include "core/db/TDMData.h"
+#include "core/gateway/HttpClient.h"
+#include "ui/history/GridExportOpener.h"
+#include "ui/send/SendProgressWindow.h"
+#include "core/send/SendQueue.h"
+#include "ui/send/TfSendFromExcel.h"
+#include "ui/tools/TFSetText.h"
 
 #include <QApplication>
 #include <QCheckBox>

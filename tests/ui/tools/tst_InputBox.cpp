@@ -1,6 +1,6 @@
 #include "TestRegistry.h"
 
-#include "tools/TfInputBox.h"
+#include "ui/tools/TfInputBox.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 
 #include "ScriptedDialogs.h"
 
-#include "tools/NumberTool.h"
-#include "tools/TFSetText.h"
+#include "core/tools/NumberTool.h"
+#include "ui/tools/TFSetText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

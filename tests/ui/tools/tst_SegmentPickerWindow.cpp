@@ -4,11 +4,11 @@
 
 #include "TestRegistry.h"
 
-#include "../app/AppTestFolder.h"
+#include "AppTestFolder.h"
 #include "ScriptedDialogs.h"
 
-#include "db/TDMData.h"
-#include "tools/TfMbNumberBand.h"
+#include "core/db/TDMData.h"
+#include "ui/tools/TfMbNumberBand.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 
-#include "app/ConfigIni.h"
-#include "tools/TFTest.h"
+#include "core/base/ConfigIni.h"
+#include "ui/tools/TFTest.h"
 
 #include <QJsonObject>
 #include <QLabel>

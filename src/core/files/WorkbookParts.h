@@ -1,0 +1,72 @@
+#pragma once
+
+// Internal to the spreadsheet reader: the per-format readers and what they share. Callers use
+// SpreadsheetReader.h.
+
+#include "core/files/SpreadsheetReader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace orcus {
+class zip_archive;
+class zip_archive_stream;
+} // namespace orcus
+
+namespace workbook_detail {
+
+// The largest sheet a spreadsheet application holds; nothing a file claims beyond it is read.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+// A zip package (.xlsx, .ods) held in memory, parts looked up by name (case-insensitively as a
+// fallback, since some writers differ in case from what their relationships say).
+class ZipPackage {
+public:
+    ZipPackage();
+    ~ZipPackage();
+    bool Load(QByteArray bytes, QString* error);
+    bool Has(const QString& name) const;
+    bool Read(const QString& name, QByteArray* out) const;
+
+private:
+    QString Find(const QString& name) const;
+
+    QByteArray m_bytes;
+    std::unique_ptr<orcus::zip_archive_stream> m_stream;
+    std::unique_ptr<orcus::zip_archive> m_archive;
+    QHash<QString, QString> m_names; // lower-case name -> name in the archive
+};
+
+// Collects cell texts by position and gives them back as a rectangular table that ends with the
+// last row and column holding a value.
+class TableBuilder {
+public:
+    void Set(int row, int column, QString text);
+    SheetTable Finish();
+
+private:
+    QVector<QStringList> m_rows;
+    int m_columns = 0;
+};
+
+// The column index of a cell reference such as "AB12" (0-based), or -1; *row gets the 0-based
+// row when the reference carries one, else -1.
+int CellReferenceColumn(QStringView reference, int* row);
+
+// The message for a file that cannot be read.
+QString CannotRead(const QString& path, const QString& reason);
+
+bool ListXls(const QString& path, QStringList* names, QString* error);
+bool ReadXls(const QString& path, int index, SheetTable* table, QString* error);
+
+bool ListXlsx(const ZipPackage& zip, QStringList* names, QString* error);
+bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* error);
+
+bool ListOds(const ZipPackage& zip, QStringList* names, QString* error);
+bool ReadOds(const ZipPackage& zip, int index, SheetTable* table, QString* error);
+
+} // namespace workbook_detail

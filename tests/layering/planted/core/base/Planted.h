@@ -1,0 +1,5 @@
+#pragma once
+
+#include "core/files/Reader.h"
+
+int Planted();
