@@ -6,12 +6,12 @@
 #include "core/base/TrimControl.h"
 #include "core/base/ResponsiveCall.h"
 #include "core/db/TDMData.h"
+#include "core/history/SendedMsgStore.h"
 #include "core/send/MessageRules.h"
 #include "core/send/SendQueue.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
@@ -182,21 +182,6 @@ bool IsBusinessServiceKind(int serverKind)
 {
     return serverKind != kSmsServiceKind && serverKind != kHttpQueryKind
         && serverKind != kSoaProxyServiceKind;
-}
-
-// A text as a statement parameter. Valid UTF-16 goes as its UTF-8 bytes, meant for a
-// "cast(? as text)" (no conversion inside SQLite); anything else, such as a lone surrogate, as
-// the string itself, converted by SQLite as before, so the stored text is the same either way.
-QVariant SqlText(const QString& text)
-{
-    // Surrogates are rare, so a plain scan for any of them decides nearly every text; only one
-    // that has some is checked for pairs.
-    bool surrogates = false;
-    for (const QChar c : text)
-        surrogates |= (c.unicode() & 0xF800) == 0xD800;
-    if (!surrogates || QStringView(text).isValidUtf16())
-        return QVariant(text.toUtf8());
-    return QVariant(text);
 }
 
 // SendTime of the records: the clock's time as text, formatted anew only when the second
@@ -396,32 +381,13 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     emit runStarted(rowsAtStart);
 
     result.end = SendRunEnd::Completed;
-    // The repeat check compares both values exactly, as bound parameters, so any text can be
-    // checked; the index on MobileNumber finds the candidates.
-    //
-    // Texts go in as UTF-8 bytes cast to text, which is what SQLite stores them as: bound as
-    // UTF-16 they would be converted again for every statement, and a row of a hundred numbers
-    // is long. The values that stay the same for the whole run are bound once; a prepared
-    // query keeps its bound values from one execution to the next.
-    QSqlQuery repeat(db);
-    QSqlQuery record(db);
-    const bool prepared =
-        repeat.prepare(QStringLiteral("select count(*) from SendedMsg "
-                                      "where MobileNumber = cast(? as text) "
-                                      "and Content = cast(? as text)"))
-        && record.prepare(QStringLiteral(
-            "insert into SendedMsg (Title, SendTime, MobileNumber, Content, SendFlag, AllCount) "
-            "values (?, ?, cast(? as text), cast(? as text), ?, ?)"));
-    const QVariant textValue = SqlText(text);
-    repeat.bindValue(1, textValue);
-    record.bindValue(3, textValue);
-    record.bindValue(5, parts);
+    SendedMsgStore store(db);
     RecordTime recordTime(clock);
+    QString storeError;
+    const bool prepared = store.Open(&storeError);
     if (!prepared) {
         result.end = SendRunEnd::DatabaseFailure;
-        result.databaseError = (repeat.lastError().isValid() ? repeat.lastError()
-                                                              : record.lastError())
-                                   .text();
+        result.databaseError = storeError;
         m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
     }
 
@@ -456,10 +422,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     auto needsNoQuestion = [&](const QString& numbers) {
         if (!numbers.isEmpty() && ExceedsPhsSendLimit(numbers, text))
             return false;
-        repeat.bindValue(0, SqlText(numbers));
-        const bool none = repeat.exec() && repeat.next() && repeat.value(0).toInt() == 0;
-        repeat.finish();
-        return none;
+        return store.CountEarlier(numbers, text) == 0;
     };
 
     // The next row's request, started while the row before it was being recorded (7.8), with
@@ -496,15 +459,13 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
             }
 
             // 7.2 The same numbers with the same text sent before: ask before sending again.
-            repeat.bindValue(0, SqlText(numbers));
-            if (!repeat.exec() || !repeat.next()) {
+            const int earlier = store.CountEarlier(numbers, text, &storeError);
+            if (earlier < 0) {
                 result.end = SendRunEnd::DatabaseFailure;
-                result.databaseError = repeat.lastError().text();
+                result.databaseError = storeError;
                 m_dialogs.ShowWarn(ReadFailureMessage(result.databaseError), false, kCaption);
                 break;
             }
-            const int earlier = repeat.value(0).toInt();
-            repeat.finish();
             if (earlier > 0
                 && m_dialogs.ShowWarn(RepeatQuestion(earlier), true, kCaption) != 1) {
                 // Not sent and not recorded; the row leaves the queue.
@@ -584,11 +545,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
 
         checkedAhead.reset();
         const SendedRecord rec = recordOf(row, r);
-        record.bindValue(0, rec.Title);
-        record.bindValue(1, rec.SendTime);
-        record.bindValue(2, SqlText(rec.MobileNumber));
-        record.bindValue(4, rec.SendFlag);
-        const bool recorded = record.exec();
+        const bool recorded = store.Record(rec, &storeError);
         if (at >= 0) {
             m_queue.removeRowAt(at);
             i = at;
@@ -596,7 +553,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
         if (!recorded) {
             result.unrecorded.append(rec);
             result.end = SendRunEnd::DatabaseFailure;
-            result.databaseError = record.lastError().text();
+            result.databaseError = storeError;
             // The next request is on its way and cannot be called back: its answer decides
             // whether it joins the unrecorded ones in the message.
             if (inFlight) {

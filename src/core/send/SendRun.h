@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/gateway/GatewayClient.h"
+#include "core/history/SendedMsgStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,16 +20,6 @@ struct SendRunInput {
     QString message;
     bool timed = false;      // "定时发送"
     QString scheduleText;    // timed mode: "yyyy-mm-dd hh:nn:ss" (date picker, blank, time picker)
-};
-
-// One SendedMsg row: a request the gateway accepted.
-struct SendedRecord {
-    int Title = 0;           // the gateway's id of the request
-    QString SendTime;        // "yyyy-mm-dd hh:nn:ss", when it was recorded
-    QString MobileNumber;    // the queue row's number text
-    QString Content;         // the text as sent, signature included
-    int SendFlag = 0;        // count of numbers
-    int AllCount = 1;        // parts of the text
 };
 
 // How a run ended.
