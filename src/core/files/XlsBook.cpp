@@ -125,7 +125,12 @@ bool ReadXls(const QString& path, int index, SheetTable* table, QString* error)
             builder.Set(int(r), int(c), std::move(text));
         }
     }
-    *table = builder.Finish();
+    QString why;
+    if (!builder.Finish(table, &why)) {
+        if (error)
+            *error = CannotRead(path, why);
+        return false;
+    }
     return true;
 }
 
