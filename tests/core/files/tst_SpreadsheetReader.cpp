@@ -8,7 +8,7 @@
 
 using namespace smallworkbooks;
 
-// Workbooks whose declared size is far beyond what they hold.
+// Workbooks whose declared size is far beyond what they hold, and cells that hold formulas.
 class TestSpreadsheetReader : public QObject {
     Q_OBJECT
 
@@ -23,6 +23,29 @@ class TestSpreadsheetReader : public QObject {
     }
 
 private slots:
+    void storedFormulaResultsOfXls_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("written by LibreOffice") << "formula_min_lo.xls";
+        QTest::newRow("written by Gnumeric") << "formula_min_gn.xls";
+    }
+    void storedFormulaResultsOfXls()
+    {
+        QFETCH(QString, file);
+        SpreadsheetReader reader;
+        QString error;
+        QVERIFY2(reader.Open(QStringLiteral(VELMORA_TEST_DATA "/") + file, &error),
+                 qPrintable(error));
+        SheetTable table;
+        QVERIFY2(reader.ReadSheet(0, &table, &error), qPrintable(error));
+        // A1 =13800000000+ROW(), A2 a plain number, A3 ="1370000000"&ROW().
+        QCOMPARE(table.rowCount(), 3);
+        QCOMPARE(table.columnCount(), 1);
+        QCOMPARE(table.value(0, 0), QStringLiteral("13800000001"));
+        QCOMPARE(table.value(1, 0), QStringLiteral("13900000002"));
+        QCOMPARE(table.value(2, 0), QStringLiteral("13700000003"));
+    }
+
     void declaredSizeBeyondValuesIsRefused_data()
     {
         QTest::addColumn<QString>("name");
