@@ -9,6 +9,11 @@
 
 struct ProxySettings;
 
+// The result a gateway operation gives when its request or answer was lost on the way: no
+// connection, a time limit, a dropped or oversized answer, an HTTP error instead of an answer.
+// No gateway uses it as a code, so it is never mistaken for one (such as -1, a wrong password).
+constexpr int kTransportFailure = -99998;
+
 // One HTTP exchange with a gateway or vendor host. Every request makes its own client and
 // throws it away afterwards: no connection, cookie or setting survives from one request to the
 // next, and a client is never shared between threads. That is what lets the windows run

@@ -234,7 +234,8 @@ void GatewayTransportTest::soapCallsAndDownloadIgnoreTheProxy()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(DownloadUpdater(vendorBase(), QStringLiteral("Update.exe"), file));
     // The plain requests do use it, and fail.
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword), -1);
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword),
+             kTransportFailure);
     QVERIFY(!FetchVersionText(vendorBase(), config(), &notice));
 }
 
@@ -244,13 +245,13 @@ void GatewayTransportTest::unreachableProxyFailsTheRequest()
     const GatewayClient c = ClientFor(m_sim.baseUrl(), 3, config());
     QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
                        QStringLiteral("hi")),
-             -1);
+             kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
     // A port that is no number counts as 0, which no proxy listens on.
     QVERIFY(config().WriteString(QStringLiteral("SysInfo"), QStringLiteral("ProxyPort"),
                                  QStringLiteral("eighty")));
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), -1);
+    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
     QCOMPARE(m_sim.requests().size(), 0);
 }
 
@@ -260,8 +261,9 @@ void GatewayTransportTest::delayedServerTimesOut_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("sendResult");
-    QTest::newRow("HTTP query API") << 3 << -1;
-    QTest::newRow("SOAP") << 4 << 0;
+    // No answer is no gateway code: never -1, which would read as a wrong password.
+    QTest::newRow("HTTP query API") << 3 << kTransportFailure;
+    QTest::newRow("SOAP") << 4 << kTransportFailure;
 }
 
 void GatewayTransportTest::delayedServerTimesOut()
@@ -297,8 +299,8 @@ void GatewayTransportTest::droppedConnectionFails()
     const GatewayClient c = ClientFor(m_sim.baseUrl(), kind, config());
     QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
                        QStringLiteral("hi")),
-             kind == 3 ? -1 : 0);
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), -1);
+             kTransportFailure);
+    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
     // The next call, on a fresh connection, goes through.
