@@ -56,6 +56,8 @@ public:
     // Why the request failed, for diagnostics; empty after success.
     const QString& errorText() const { return m_error; }
     bool timedOut() const { return m_timedOut; }
+    // The answer (or download) was given up because it grew beyond its size limit.
+    bool tooLarge() const { return m_tooLarge; }
 
     // The limits every request is made with: 10 s to connect, 60 s in total; a download is
     // given up after 60 s without any data. Tests shorten them so that a silent server does not
@@ -67,6 +69,16 @@ public:
     static constexpr int kDefaultConnectMs = 10000;
     static constexpr int kDefaultTotalMs = 60000;
     static constexpr int kDefaultStallMs = 60000;
+
+    // The largest answer a request accepts, and the largest download: a gateway answer is a few
+    // hundred bytes, an updater a few megabytes. Beyond them the transfer is given up as a
+    // failure (tooLarge()) instead of filling memory or the disk. Tests lower them; 0 or less
+    // restores the default.
+    static void SetSizeLimits(qint64 answerBytes, qint64 downloadBytes);
+    static qint64 AnswerLimit();
+    static qint64 DownloadLimit();
+    static constexpr qint64 kDefaultAnswerBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kDefaultDownloadBytes = 256 * 1024 * 1024;
 
 private:
     enum class Limit { Total, StallOnly };
@@ -91,6 +103,8 @@ private:
     long m_status = 0;
     QString m_error;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
+    qint64 m_limit = 0;
 
     static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
 };

@@ -297,7 +297,7 @@ QString SoapClient::Invoke(const QString& operation, const QStringList& args) co
             }
         }
         const std::string what = (operation + QLatin1String(" failed: ") + why).toStdString();
-        if (http.status() == 0)
+        if (http.status() == 0 || http.tooLarge())
             throw SoapTransportError(what);
         throw SoapError(what);
     }

@@ -54,6 +54,7 @@ private slots:
     void versionTextExactlyAsReceived();
     void updaterDownloadReportsProgress();
     void updaterDownloadOfMissingFileFails();
+    void answersBeyondTheirLimitFail();
     void testAccountApplication();
 
 private:
@@ -99,6 +100,7 @@ void GatewayTransportTest::init()
 void GatewayTransportTest::cleanup()
 {
     HttpClient::SetTimeouts(0, 0);
+    HttpClient::SetSizeLimits(0, 0);
 }
 
 void GatewayTransportTest::cleanupTestCase()
@@ -423,6 +425,28 @@ void GatewayTransportTest::updaterDownloadOfMissingFileFails()
     QVERIFY(!DownloadUpdater(vendorBase(), QStringLiteral("Missing.exe"), file));
     // The error page does not end up in the file.
     QCOMPARE(file.data().size(), 0);
+}
+
+void GatewayTransportTest::answersBeyondTheirLimitFail()
+{
+    // A SOAP answer is a few hundred bytes, the updater 300 KB.
+    HttpClient::SetSizeLimits(100, 100 * 1024);
+    const GatewayClient soap = ClientFor(m_sim.baseUrl(), 4, config());
+    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    HttpClient client;
+    QVERIFY(!client.Download((vendorBase() + QStringLiteral("Update.exe")).toUtf8(),
+                             [&file](const char* data, qint64 size) {
+                                 return file.write(data, size) == size;
+                             },
+                             {}));
+    QVERIFY(client.tooLarge());
+    QVERIFY(!client.errorText().isEmpty());
+    QVERIFY(file.data().size() <= 100 * 1024);
+
+    HttpClient::SetSizeLimits(0, 0);
+    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), 100000);
 }
 
 void GatewayTransportTest::testAccountApplication()
