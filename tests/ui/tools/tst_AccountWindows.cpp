@@ -19,6 +19,7 @@
 #include "ui/tools/TFAdvice.h"
 #include "ui/tools/TFormAbout.h"
 #include "ui/tools/TfBillSearch.h"
+#include "core/base/SendActivity.h"
 #include "ui/tools/TfPassword.h"
 
 #include <QJsonObject>
@@ -63,6 +64,7 @@ private slots:
     void staleBalanceQueriesAgainOnShow();
     void balanceQueryFailureShowsItsCode();
     void sendDuringQueryLeavesBalanceStale();
+    void sendEndingWhileOpenQueriesAgain();
 
     void costLine_data();
     void costLine();
@@ -343,6 +345,32 @@ void AccountWindowsTest::sendDuringQueryLeavesBalanceStale()
     app.balanceStale = true;
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QVERIFY(app.balanceStale);
+}
+
+void AccountWindowsTest::sendEndingWhileOpenQueriesAgain()
+{
+    AppState& app = TheAppState();
+    app.balance = 100000;
+    app.balanceStale = false;
+    TfBillSearch window;
+    QSignalSpy finished(&window, &TfBillSearch::queryFinished);
+    window.show();
+    QCOMPARE(window.balanceBox()->text(), QStringLiteral("100000"));
+
+    // A send from the send window spends 120 messages and ends while this window stays open.
+    QVERIFY(m_sim.setAccount(kUser, kPassword, 99880));
+    app.balanceStale = true;
+    SendActivity::NoteSendEnded();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(window.balanceBox()->text(), QStringLiteral("99880"));
+    QVERIFY(!app.balanceStale);
+
+    // A hidden window leaves it for its next showing.
+    window.hide();
+    app.balanceStale = true;
+    SendActivity::NoteSendEnded();
+    QTest::qWait(100);
+    QCOMPARE(requestsTo(QStringLiteral("/acountinfo.do")).size(), 1);
 }
 
 // ---- Feedback ------------------------------------------------------------------------------
