@@ -77,7 +77,14 @@ bool ReadMessage(const CliArguments& a, QString* text, QString* error)
             + file.errorString();
         return false;
     }
-    QString t = DecodeTextFile(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // Half a character would go out as mojibake to every recipient.
+    if (IsBrokenUtf8(bytes)) {
+        *error = QStringLiteral("内容文件 ") + a.textFile
+            + QStringLiteral(" 不是有效的 UTF-8 文本（有残缺的字符），请检查并另存为 UTF-8 或 GBK");
+        return false;
+    }
+    QString t = DecodeTextFile(bytes);
     // The line break that ends the file's last line is no part of the message.
     while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
         t.chop(1);
