@@ -213,6 +213,15 @@ SpreadsheetReader::Format SpreadsheetReader::DetectFormat(const QString& path, Q
     return Format::None;
 }
 
+bool SpreadsheetReader::LooksLikeWorkbook(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    return head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.startsWith("PK\x03\x04");
+}
+
 bool SpreadsheetReader::Open(const QString& path, QString* error)
 {
     const Format format = DetectFormat(path, error);
