@@ -3,6 +3,7 @@
 // the about window's lines.
 
 #include "TestRegistry.h"
+#include "UiTestSupport.h"
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
@@ -81,6 +82,7 @@ private slots:
 
     void aboutLines_data();
     void aboutLines();
+    void brandingFromTheGatewayIsShownAsWritten();
 
     void weakPasswordLoginDocksPasswordWindow_data();
     void weakPasswordLoginDocksPasswordWindow();
@@ -618,6 +620,19 @@ void AccountWindowsTest::aboutLines()
     QTest::mouseClick(window.okButton(), Qt::LeftButton);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Accepted));
+}
+
+void AccountWindowsTest::brandingFromTheGatewayIsShownAsWritten()
+{
+    AppState& app = TheAppState();
+    app.fullTitle = QStringLiteral("<a href=\"http://127.0.0.1:1/\">张记</a>");
+    app.vendorPhone2 = QStringLiteral("<b>800</b>");
+    app.vendorMessenger1 = QStringLiteral("<img src=\"x.png\">");
+    TFormAbout window;
+    window.open();
+    QCOMPARE(uitest::LabelsInterpretingMarkup(&window, QStringLiteral("<")), QStringList());
+    QCOMPARE(window.mainLine()->text(), app.fullTitle);
+    window.close();
 }
 
 // ---- Registration --------------------------------------------------------------------------
