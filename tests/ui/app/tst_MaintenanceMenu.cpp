@@ -46,6 +46,7 @@ private slots:
         m_dialogs = std::make_unique<ScriptedDialogs>();
         TfMain::SetLoginStep([] { return 1; });
         m_main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        QCOMPARE(m_main->Start(), TfMain::StartResult::Started);
         QVERIFY(db().isOpen());
     }
     void cleanup()
