@@ -8,6 +8,7 @@
 //   velmora-bench-workbook_read --benchmark_filter=Xlsx
 //   velmora-bench-workbook_read --benchmark_filter=Ods
 
+#include "BenchSupport.h"
 #include "SmallWorkbooks.h"
 
 #include "core/files/SpreadsheetReader.h"
@@ -141,10 +142,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot write the workbooks\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    benchsupport::RunBenchmarks(args, nullptr);
     return 0;
 }
