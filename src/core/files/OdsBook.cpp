@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <orcus/sax_parser.hpp>
 #include <string>
@@ -72,29 +73,45 @@ QString DateValueText(const QString& value)
            + rounded.toString(QStringLiteral("hh:mm:ss"));
 }
 
-// The shown text of a cell from its value attributes, else its paragraphs.
-QString CellText(QStringView type, const QString& value, const QString& dateValue,
-                 const QString& timeValue, const QString& booleanValue,
-                 const QStringList& paragraphs)
+// What the office:value-type of a cell says about where its shown text comes from.
+enum class ValueKind { Text, Number, Date, Time, Boolean };
+
+ValueKind ValueKindOf(std::string_view type)
 {
-    if (type == QLatin1String("float") || type == QLatin1String("percentage")
-        || type == QLatin1String("currency")) {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (ok)
+    if (type == "float" || type == "percentage" || type == "currency")
+        return ValueKind::Number;
+    if (type == "date")
+        return ValueKind::Date;
+    if (type == "time")
+        return ValueKind::Time;
+    if (type == "boolean")
+        return ValueKind::Boolean;
+    return ValueKind::Text;
+}
+
+// The shown text of a cell from its value attribute; null when the paragraphs are its text.
+QString ValueText(ValueKind kind, const std::string& value)
+{
+    if (value.empty())
+        return {};
+    switch (kind) {
+    case ValueKind::Number: {
+        double d = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), d);
+        if (r.ec == std::errc() && r.ptr == value.data() + value.size())
             return NumberDisplayText(d);
-    } else if (type == QLatin1String("date")) {
-        if (!dateValue.isEmpty())
-            return DateValueText(dateValue);
-    } else if (type == QLatin1String("time")) {
-        if (!timeValue.isEmpty())
-            return DurationText(timeValue);
-    } else if (type == QLatin1String("boolean")) {
-        if (!booleanValue.isEmpty())
-            return booleanValue == QLatin1String("true") ? QStringLiteral("TRUE")
-                                                         : QStringLiteral("FALSE");
+        return {};
     }
-    return paragraphs.join(QLatin1Char('\n'));
+    case ValueKind::Date:
+        return DateValueText(QString::fromUtf8(value.data(), qsizetype(value.size())));
+    case ValueKind::Time:
+        return DurationText(QString::fromUtf8(value.data(), qsizetype(value.size())));
+    case ValueKind::Boolean:
+        return value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ValueKind::Text:
+        break;
+    }
+    return {};
 }
 
 // Ends the parse once the wanted sheet has been read, or when it holds too many values.
@@ -132,15 +149,15 @@ public:
                 m_columnsRepeated = Count(a.value, kMaxColumns);
         } else if (ns == Ns::Office) {
             if (a.name == "value-type")
-                m_valueType = Utf8(a.value);
+                m_valueKind = ValueKindOf(a.value);
             else if (a.name == "value")
-                m_value = Utf8(a.value);
+                m_value.assign(a.value);
             else if (a.name == "date-value")
-                m_dateValue = Utf8(a.value);
+                m_dateValue.assign(a.value);
             else if (a.name == "time-value")
-                m_timeValue = Utf8(a.value);
+                m_timeValue.assign(a.value);
             else if (a.name == "boolean-value")
-                m_booleanValue = Utf8(a.value);
+                m_booleanValue.assign(a.value);
         } else if (ns == Ns::Text && a.name == "c") {
             m_spaces = Count(a.value, 1000);
         }
@@ -157,7 +174,8 @@ public:
             if (ns == Ns::Text && (e.name == "p" || e.name == "h")) {
                 m_inParagraph = true;
                 m_paragraphDepth = 1;
-                m_paragraph.clear();
+                if (m_paragraphCount++ > 0)
+                    m_text += '\n';
             } else {
                 m_skip = 1; // annotations, frames
             }
@@ -180,10 +198,8 @@ public:
         if (m_skip > 0) {
             --m_skip;
         } else if (m_inParagraph) {
-            if (--m_paragraphDepth == 0) {
+            if (--m_paragraphDepth == 0)
                 m_inParagraph = false;
-                m_paragraphs << m_paragraph;
-            }
         } else if (m_inCell) {
             EndCell();
         } else if (m_inRow) {
@@ -201,8 +217,9 @@ public:
 
     void characters(std::string_view value, bool)
     {
-        if (m_inParagraph && m_skip == 0)
-            m_paragraph += Utf8(value);
+        // A cell whose value attribute gives its text needs no paragraph text.
+        if (m_inParagraph && m_skip == 0 && m_cellValueText.isNull())
+            m_text.append(value);
     }
 
 private:
@@ -250,7 +267,7 @@ private:
     {
         m_attrName.clear();
         m_rowsRepeated = m_columnsRepeated = m_spaces = 1;
-        m_valueType.clear();
+        m_valueKind = ValueKind::Text;
         m_value.clear();
         m_dateValue.clear();
         m_timeValue.clear();
@@ -260,13 +277,13 @@ private:
     void StartInParagraph(Ns ns, std::string_view name)
     {
         if (ns == Ns::Text && name == "s") {
-            m_paragraph += QString(m_spaces, QLatin1Char(' '));
+            m_text.append(size_t(m_spaces), ' ');
             m_skip = 1;
         } else if (ns == Ns::Text && name == "tab") {
-            m_paragraph += QLatin1Char('\t');
+            m_text += '\t';
             m_skip = 1;
         } else if (ns == Ns::Text && name == "line-break") {
-            m_paragraph += QLatin1Char('\n');
+            m_text += '\n';
             m_skip = 1;
         } else if (name == "annotation" || name == "note") {
             m_skip = 1; // comments are not the cell's text
@@ -281,12 +298,13 @@ private:
             if (ns == Ns::Table && (name == "table-cell" || name == "covered-table-cell")) {
                 m_inCell = true;
                 m_span = m_columnsRepeated;
-                m_cellType = m_valueType;
-                m_cellValue = m_value;
-                m_cellDate = m_dateValue;
-                m_cellTime = m_timeValue;
-                m_cellBoolean = m_booleanValue;
-                m_paragraphs.clear();
+                const std::string& value = m_valueKind == ValueKind::Date ? m_dateValue
+                    : m_valueKind == ValueKind::Time                      ? m_timeValue
+                    : m_valueKind == ValueKind::Boolean                   ? m_booleanValue
+                                                                          : m_value;
+                m_cellValueText = ValueText(m_valueKind, value);
+                m_text.clear();
+                m_paragraphCount = 0;
             } else {
                 m_skip = 1;
             }
@@ -304,11 +322,26 @@ private:
         }
     }
 
+    // The paragraphs as text. A column often repeats one text (the same message on every row):
+    // the text of the column's previous cell is shared rather than decoded again.
+    QString ParagraphText()
+    {
+        if (m_column >= kRememberedColumns)
+            return Utf8(m_text);
+        if (m_remembered.size() <= size_t(m_column))
+            m_remembered.resize(size_t(m_column) + 1);
+        auto& last = m_remembered[size_t(m_column)];
+        if (last.second.isNull() || last.first != m_text) {
+            last.first = m_text;
+            last.second = Utf8(m_text);
+        }
+        return last.second;
+    }
+
     void EndCell()
     {
         m_inCell = false;
-        const QString text =
-            CellText(m_cellType, m_cellValue, m_cellDate, m_cellTime, m_cellBoolean, m_paragraphs);
+        const QString text = m_cellValueText.isNull() ? ParagraphText() : m_cellValueText;
         if (!text.isEmpty()) {
             for (int k = 0;
                  k < m_span && m_column + k < kMaxColumns && qint64(m_cells.size()) < kMaxCells;
@@ -342,16 +375,19 @@ private:
     // Attributes of the element about to start.
     QString m_attrName;
     int m_rowsRepeated = 1, m_columnsRepeated = 1, m_spaces = 1;
-    QString m_valueType, m_value, m_dateValue, m_timeValue, m_booleanValue;
+    ValueKind m_valueKind = ValueKind::Text;
+    std::string m_value, m_dateValue, m_timeValue, m_booleanValue;
 
     int m_skip = 0; // depth inside an element whose content does not matter
     bool m_inTable = false, m_inRow = false, m_inCell = false, m_inParagraph = false;
     int m_groupDepth = 0;
     int m_paragraphDepth = 0;
     int m_row = 0, m_column = 0, m_repeat = 1, m_span = 1;
-    QString m_cellType, m_cellValue, m_cellDate, m_cellTime, m_cellBoolean;
-    QStringList m_paragraphs;
-    QString m_paragraph;
+    QString m_cellValueText; // null: the paragraphs are the cell's text
+    std::string m_text;      // the paragraphs, UTF-8, joined by line breaks
+    int m_paragraphCount = 0;
+    static constexpr int kRememberedColumns = 64;
+    std::vector<std::pair<std::string, QString>> m_remembered;
     QList<QPair<int, QString>> m_cells;
 };
 
