@@ -95,8 +95,8 @@ std::optional<QString> DateTimeText(const QString& v)
 
 class CsvImporter {
 public:
-    CsvImporter(QSqlDatabase db, const Clock& clock)
-        : m_db(db), m_clock(clock)
+    CsvImporter(QSqlDatabase db, const Clock& clock, QString target)
+        : m_db(db), m_clock(clock), m_target(std::move(target))
     {
     }
 
@@ -156,10 +156,19 @@ public:
 
 private:
     // The lookup table's TheID for the cell text, or the default when the text is not there.
+    // Answers are kept for the import (a file names the same few groups again and again),
+    // except from the target table itself, which the import is changing.
     QString Lookup(const CsvFieldMap& map, const QString& v)
     {
         const QString key = map.GetTable + QLatin1Char('\x1f') + map.TheField
             + QLatin1Char('\x1f') + map.TheID;
+        const bool keep = map.GetTable.compare(m_target, Qt::CaseInsensitive) != 0;
+        QHash<QString, QString>& known = m_answers[key];
+        if (keep) {
+            const auto answer = known.constFind(v);
+            if (answer != known.constEnd())
+                return answer->isNull() ? map.DefaultValue : *answer;
+        }
         auto lookup = m_lookups.find(key);
         if (lookup == m_lookups.end()) {
             QSqlQuery q(m_db);
@@ -174,14 +183,24 @@ private:
         lookup->bindValue(0, v);
         if (!lookup->exec())
             throw RowError();
-        const QString found = lookup->next() ? lookup->value(0).toString() : map.DefaultValue;
+        // A null answer stands for "not there": the default may differ between mappings.
+        QString found;
+        if (lookup->next()) {
+            const QVariant id = lookup->value(0);
+            found = id.isNull() || id.toString().isNull() ? QString(QLatin1String(""))
+                                                          : id.toString();
+        }
         lookup->finish();
-        return found;
+        if (keep)
+            known.insert(v, found.isNull() ? QString() : found);
+        return found.isNull() ? map.DefaultValue : found;
     }
 
     QSqlDatabase m_db;
     const Clock& m_clock;
+    QString m_target;
     QHash<QString, QSqlQuery> m_lookups;
+    QHash<QString, QHash<QString, QString>> m_answers;
 };
 
 } // namespace
@@ -257,82 +276,75 @@ CsvImportResult ImportCsvFile(QSqlDatabase db, const QString& fileName, const QS
         return result;
     }
 
-    // Columns the target does not have are set on no record (setting them fails each time).
-    QVector<QString> targetName(maps.size());
+    // Each mapped target column gets a slot; columns the target does not have get none and are
+    // set on no record (setting them fails each time). Two entries for one column share a slot:
+    // the later one wins, as it did.
+    QStringList slotColumns;
+    QVector<int> slotOf(maps.size(), -1);
     for (int i = 0; i < maps.size(); ++i) {
         const int index = targetColumns.indexOf(maps[i].FieldName);
-        if (index >= 0)
-            targetName[i] = targetColumns.fieldName(index);
+        if (index < 0)
+            continue;
+        const QString column = targetColumns.fieldName(index);
+        int slot = int(slotColumns.indexOf(column));
+        if (slot < 0) {
+            slot = int(slotColumns.size());
+            slotColumns << column;
+        }
+        slotOf[i] = slot;
     }
 
     if (!db.transaction())
         return fail(db.lastError().text());
-    CsvImporter importer(db, clock);
-    // Inserts by the set of columns a record fills: usually one shape for the whole file.
-    QHash<QString, QSqlQuery> inserts;
-    // A savepoint per record, so that a failed insert takes nothing else along; its statements
-    // are prepared once.
-    QSqlQuery savepoint(db);
-    QSqlQuery release(db);
-    QSqlQuery rollback(db);
-    if (!savepoint.prepare(QStringLiteral("savepoint csv_row"))
-        || !release.prepare(QStringLiteral("release csv_row"))
-        || !rollback.prepare(QStringLiteral("rollback to csv_row"))) {
-        db.rollback();
-        return fail(savepoint.lastError().text());
-    }
+    CsvImporter importer(db, clock, table);
+    // Inserts by the set of columns a record fills: usually one shape for the whole file. A
+    // failed insert takes back only itself (SQLite undoes a failing statement whole), so the
+    // records before it stay in the transaction.
+    QHash<QByteArray, QSqlQuery> inserts;
     const QString quotedTable = QuoteName(db, table);
+    QVector<QVariant> slotValue(slotColumns.size());
+    QByteArray shape(slotColumns.size(), '\0');
     const int total = csv.RowCount() - 1;
     for (int r = 1; r < csv.RowCount(); ++r) {
         bool stored = false;
         try {
-            QStringList columns;
-            QVariantList values;
+            shape.fill('\0');
             for (int i = 0; i < maps.size(); ++i) {
                 const CsvFieldMap& map = maps[i];
                 if (!csv.HasCell(map.column, r))
                     throw RowError();
-                const Converted v = importer.Convert(map, csv.Cells(map.column, r));
+                Converted v = importer.Convert(map, csv.Cells(map.column, r));
                 if (!v.value.isNull() && v.isEmptyText && map.TypeID == 0)
                     break;
-                if (targetName[i].isEmpty())
+                if (slotOf[i] < 0)
                     continue;
-                const int already = int(columns.indexOf(targetName[i]));
-                if (already >= 0) { // a later mapping of the same column wins, as it did
-                    values[already] = v.value;
-                    continue;
-                }
-                columns << targetName[i];
-                values << v.value;
+                slotValue[slotOf[i]] = std::move(v.value);
+                shape[slotOf[i]] = 1;
             }
-            const QString shape = columns.join(QLatin1Char('\x1f'));
             auto insert = inserts.find(shape);
             if (insert == inserts.end()) {
                 QStringList quoted;
-                for (const QString& c : columns)
-                    quoted << QuoteName(db, c);
+                for (int slot = 0; slot < slotColumns.size(); ++slot) {
+                    if (shape[slot])
+                        quoted << QuoteName(db, slotColumns[slot]);
+                }
                 QSqlQuery q(db);
-                const QString sql = columns.isEmpty()
+                const QString sql = quoted.isEmpty()
                     ? QStringLiteral("insert into %1 default values").arg(quotedTable)
                     : QStringLiteral("insert into %1 (%2) values (%3)")
                           .arg(quotedTable, quoted.join(QStringLiteral(", ")),
-                               QStringList(columns.size(), QStringLiteral("?"))
+                               QStringList(quoted.size(), QStringLiteral("?"))
                                    .join(QStringLiteral(", ")));
                 if (!q.prepare(sql))
                     throw RowError();
                 insert = inserts.insert(shape, q);
             }
-            for (int i = 0; i < values.size(); ++i)
-                insert->bindValue(i, values[i]);
-            if (!savepoint.exec())
-                throw RowError();
-            if (insert->exec()) {
-                stored = true;
-                release.exec();
-            } else {
-                rollback.exec();
-                release.exec();
+            int position = 0;
+            for (int slot = 0; slot < slotColumns.size(); ++slot) {
+                if (shape[slot])
+                    insert->bindValue(position++, slotValue[slot]);
             }
+            stored = insert->exec();
         } catch (const RowError&) {
         }
         if (stored)
