@@ -109,6 +109,14 @@ bool MakeOldDatabase(const QString& path)
     });
 }
 
+// A book with a group (CatID 2) of the given name holding one contact, "原有".
+bool AddBookGroup(const ImportTestDb& db, const QString& group)
+{
+    return db.Exec(QStringLiteral("insert into ContactCat values (2, ?, 1)"), {group})
+        && db.Exec(QString::fromUtf8("insert into ContactInfo (CatID, Name, Mobile) values "
+                                     "(2, '原有', '139')"));
+}
+
 // Every group's chain of parents ends at the root group.
 bool TreeReachesRoot(const ImportTestDb& db)
 {
@@ -348,9 +356,7 @@ private slots:
     {
         ImportTestDb db;
         QVERIFY(db.ok());
-        QVERIFY(db.Exec(QString::fromUtf8("insert into ContactCat values (2, '旧组', 1)")));
-        QVERIFY(db.Exec(QString::fromUtf8(
-            "insert into ContactInfo (CatID, Name, Mobile) values (2, '旧联系人', '139')")));
+        QVERIFY(AddBookGroup(db, QString::fromUtf8("旧组")));
         const QString old = db.filePath("old.mdb");
         QVERIFY(MakeOldDatabase(old));
 
@@ -388,9 +394,7 @@ private slots:
     {
         ImportTestDb db;
         QVERIFY(db.ok());
-        QVERIFY(db.Exec(QString::fromUtf8("insert into ContactCat values (2, '客户', 1)")));
-        QVERIFY(db.Exec(QString::fromUtf8(
-            "insert into ContactInfo (CatID, Name) values (2, '原有')")));
+        QVERIFY(AddBookGroup(db, QString::fromUtf8("客户")));
         const QString old = db.filePath("old.mdb");
         QVERIFY(MakeOldDatabase(old));
         ScriptedDialogs dialogs;
@@ -445,9 +449,7 @@ private slots:
         QFETCH(QString, message);
         ImportTestDb db;
         QVERIFY(db.ok());
-        QVERIFY(db.Exec(QString::fromUtf8("insert into ContactCat values (2, '客户', 1)")));
-        QVERIFY(db.Exec(QString::fromUtf8(
-            "insert into ContactInfo (CatID, Name, Mobile) values (2, '原有', '139')")));
+        QVERIFY(AddBookGroup(db, QString::fromUtf8("客户")));
         const QStringList groups = db.Rows("select * from ContactCat");
         const QStringList contacts = db.Rows("select * from ContactInfo");
         const QString old = db.filePath("old.mdb");
