@@ -54,6 +54,9 @@ const char* const kMainIndexes[] = {
     "CREATE INDEX IF NOT EXISTS MsgCat_CatID ON MsgCat(CatID)",
     "CREATE INDEX IF NOT EXISTS CommonMSG_CatID ON CommonMSG(CatID)",
     "CREATE INDEX IF NOT EXISTS SendedMsg_SendTime ON SendedMsg(SendTime)",
+    // The statistics sum SendFlag x AllCount over ranges of SendTime from this index alone,
+    // without reading the rows (which carry the long number lists).
+    "CREATE INDEX IF NOT EXISTS SendedMsg_SendTimeSums ON SendedMsg(SendTime, SendFlag, AllCount)",
     "CREATE INDEX IF NOT EXISTS SendedMsg_MobileNumber ON SendedMsg(MobileNumber)",
 };
 
