@@ -6,6 +6,7 @@
 #include "core/base/ConfigIni.h"
 #include "ui/app/TfMain.h"
 #include "ui/tools/AccountWindows.h"
+#include "ui/history/HistoryWindows.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
 
@@ -17,6 +18,7 @@
 void RegisterProgramWindows(MainWindowRegistry& registry)
 {
     RegisterAccountWindows(registry);
+    RegisterHistoryWindows(registry);
     // The send window docks itself as it is created: it is the first page the user sees.
     registry.Register(NavWindow::SendFromExcel, [](TfMain& main) {
         auto* window = new TfSendFromExcel(main.dialogs());
