@@ -85,10 +85,22 @@ void BM_FirstPage(benchmark::State& state)
     }
 }
 
+// Counting the list: paid once per load, and only when a page is asked for by its number.
+void BM_CountPages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SendedMsgPages pages(Db());
+        pages.Load(std::nullopt);
+        if (pages.pageCount() != (kRows + 29) / 30)
+            state.SkipWithError("wrong page count");
+    }
+}
+
 void BM_LastPage(benchmark::State& state)
 {
     SendedMsgPages pages(Db());
     pages.Load(std::nullopt);
+    pages.pageCount();
     for (auto _ : state) {
         state.PauseTiming();
         pages.ShowPage(1);
@@ -141,6 +153,7 @@ void BM_MonthlyStatistics(benchmark::State& state)
 }
 
 BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NextPageInTheMiddle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThirtyDayFilter)->Unit(benchmark::kMillisecond)->UseRealTime();

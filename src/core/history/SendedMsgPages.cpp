@@ -57,9 +57,16 @@ bool SendedMsgPages::Load(const std::optional<SendDateRange>& range, QString* er
 {
     m_range = range;
     m_newestFirst = !range;
-    m_total = 0;
+    m_total = -1;
     m_page = 1;
     m_rows.clear();
+    return ShowAtPosition(1, error);
+}
+
+bool SendedMsgPages::Count(QString* error)
+{
+    if (m_total >= 0)
+        return true;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     QString sql = QStringLiteral("select count(*) from SendedMsg");
@@ -74,35 +81,87 @@ bool SendedMsgPages::Load(const std::optional<SendDateRange>& range, QString* er
     if (!q.exec() || !q.next())
         return Fail(q, error);
     m_total = q.value(0).toInt();
-    return ShowPage(1, error);
+    return true;
+}
+
+int SendedMsgPages::rowCount()
+{
+    return Count(nullptr) ? m_total : -1;
+}
+
+int SendedMsgPages::pageCount()
+{
+    return Count(nullptr) ? (m_total + kPageSize - 1) / kPageSize : -1;
 }
 
 bool SendedMsgPages::ShowPage(int n, QString* error)
 {
-    const int pages = pageCount();
-    n = std::max(1, std::min(n, pages));
-    const int previous = m_page;
-    const bool hadRows = !m_rows.isEmpty();
-    m_page = n;
-    if (m_total == 0) {
-        m_rows.clear();
-        return true;
-    }
-    // The neighbour of the page shown continues from its edge row.
-    if (hadRows && n == previous + 1)
-        return Fetch(Edge::AfterLast, 0, false, kPageSize, error);
-    if (hadRows && n == previous - 1)
-        return Fetch(Edge::BeforeFirst, 0, true, kPageSize, error);
-    // Any other page by its position, counted from the nearer end of the list.
-    const int start = (n - 1) * kPageSize;
-    const int count = std::min(kPageSize, m_total - start);
-    const int fromEnd = m_total - (start + count);
-    if (start <= fromEnd)
-        return Fetch(Edge::None, start, false, count, error);
-    return Fetch(Edge::None, fromEnd, true, count, error);
+    if (m_page == n && !m_rows.isEmpty())
+        return Fetch(Edge::FromFirst, 0, false, kPageSize, m_rows, error);
+    if (n == m_page + 1)
+        return NextPage(error);
+    if (n == m_page - 1)
+        return PreviousPage(error);
+    return ShowAtPosition(n, error);
 }
 
-bool SendedMsgPages::Fetch(Edge edge, int offset, bool reversed, int limit, QString* error)
+bool SendedMsgPages::NextPage(QString* error)
+{
+    if (m_rows.isEmpty())
+        return ShowAtPosition(m_page + 1, error);
+    // A short page is the last one: it is read again. A full one may be the last as well,
+    // which only the read after it shows.
+    QVector<SendedRow> rows;
+    if (m_rows.size() == kPageSize) {
+        if (!Fetch(Edge::AfterLast, 0, false, kPageSize, rows, error))
+            return false;
+        if (!rows.isEmpty()) {
+            m_rows = rows;
+            ++m_page;
+            return true;
+        }
+    }
+    return Fetch(Edge::FromFirst, 0, false, kPageSize, m_rows, error);
+}
+
+bool SendedMsgPages::PreviousPage(QString* error)
+{
+    if (m_page <= 1)
+        return ShowAtPosition(1, error);
+    if (m_rows.isEmpty())
+        return ShowAtPosition(m_page - 1, error);
+    QVector<SendedRow> rows;
+    if (!Fetch(Edge::BeforeFirst, 0, true, kPageSize, rows, error))
+        return false;
+    if (rows.size() < kPageSize) {
+        // Rows before this page were deleted meanwhile: place the page by its number.
+        return ShowAtPosition(m_page - 1, error);
+    }
+    m_rows = rows;
+    --m_page;
+    return true;
+}
+
+bool SendedMsgPages::ShowAtPosition(int n, QString* error)
+{
+    if (n <= 1) {
+        m_page = 1;
+        return Fetch(Edge::None, 0, false, kPageSize, m_rows, error);
+    }
+    if (!Count(error))
+        return false;
+    const int pages = (m_total + kPageSize - 1) / kPageSize;
+    m_page = std::max(1, std::min(n, pages));
+    const int start = (m_page - 1) * kPageSize;
+    const int count = std::max(0, std::min(kPageSize, m_total - start));
+    const int fromEnd = std::max(0, m_total - (start + count));
+    if (start <= fromEnd)
+        return Fetch(Edge::None, start, false, count, m_rows, error);
+    return Fetch(Edge::None, fromEnd, true, count, m_rows, error);
+}
+
+bool SendedMsgPages::Fetch(Edge edge, int offset, bool reversed, int limit,
+                           QVector<SendedRow>& rows, QString* error)
 {
     // The list's order and its reverse: (SendTime, ID) descending for the newest-first list,
     // ascending for a date range. Both are the order of the SendTime index.
@@ -114,11 +173,17 @@ bool SendedMsgPages::Fetch(Edge edge, int offset, bool reversed, int limit, QStr
         where << QStringLiteral("SendTime >= ? and SendTime < ?");
         values << m_range->lowerBound() << m_range->upperExclusive();
     }
-    if (edge != Edge::None) {
+    if (edge != Edge::None && !m_rows.isEmpty()) {
         const SendedRow& key = edge == Edge::AfterLast ? m_rows.last() : m_rows.first();
-        // Rows beyond the key in the direction read: SendTime first, ties by ID.
-        where << (descending ? QStringLiteral("SendTime <= ? and (SendTime < ? or ID < ?)")
-                             : QStringLiteral("SendTime >= ? and (SendTime > ? or ID > ?)"));
+        // Rows beyond the key in the direction read (the key itself too when the page is read
+        // again from its first row): SendTime first, ties by ID.
+        const QString idTest = edge == Edge::FromFirst ? (descending ? QStringLiteral("ID <= ?")
+                                                                     : QStringLiteral("ID >= ?"))
+                                                       : (descending ? QStringLiteral("ID < ?")
+                                                                     : QStringLiteral("ID > ?"));
+        where << (descending ? QStringLiteral("SendTime <= ? and (SendTime < ? or %1)")
+                             : QStringLiteral("SendTime >= ? and (SendTime > ? or %1)"))
+                     .arg(idTest);
         values << key.SendTime << key.SendTime << key.ID;
     }
     QString sql = kColumns;
@@ -135,13 +200,13 @@ bool SendedMsgPages::Fetch(Edge edge, int offset, bool reversed, int limit, QStr
         q.addBindValue(v);
     if (!q.exec())
         return Fail(q, error);
-    QVector<SendedRow> rows;
-    rows.reserve(limit);
+    QVector<SendedRow> read;
+    read.reserve(limit);
     while (q.next())
-        rows.push_back(RowOf(q));
+        read.push_back(RowOf(q));
     if (reversed)
-        std::reverse(rows.begin(), rows.end());
-    m_rows = rows;
+        std::reverse(read.begin(), read.end());
+    rows = read;
     return true;
 }
 

@@ -30,10 +30,11 @@ struct SendDateRange {
     QString upperExclusive() const; // "yyyy-mm-dd" of the day after to
 };
 
-// The sent-message history in pages of 30. The whole list is never read: a page is read when
-// it is shown, by its position from the nearer end of the list, and the page next to the one
-// shown is read from that page's first or last row on, so paging costs the same on the first
-// page of a million rows as on the last.
+// The sent-message history in pages of 30. The whole list is never read, and not even counted
+// unless a page is asked for by its number: a page is read when it is shown, the page next to
+// the one shown from that page's first or last row on, any other page by its position from the
+// nearer end of the list. Paging costs the same on the first page of a million rows as on the
+// last.
 //
 // The unfiltered list is newest first; a date-range list keeps the order the rows were
 // recorded in.
@@ -43,25 +44,27 @@ public:
 
     explicit SendedMsgPages(const QSqlDatabase& db);
 
-    // Counts the list (every row, or the rows of the range) and shows page 1.
+    // Chooses the list (every row, or the rows of the range) and shows its page 1.
     bool Load(const std::optional<SendDateRange>& range, QString* error = nullptr);
 
-    int rowCount() const { return m_total; }
-    // Rows / 30 rounded up, as counted by the last load.
-    int pageCount() const { return (m_total + kPageSize - 1) / kPageSize; }
+    // Rows of the list and pages of 30 (rounded up), counted once per load when first asked;
+    // -1 when the count failed.
+    int rowCount();
+    int pageCount();
     // 1-based; 1 also for an empty list.
     int currentPage() const { return m_page; }
     const QVector<SendedRow>& page() const { return m_rows; }
     const std::optional<SendDateRange>& range() const { return m_range; }
 
-    // Shows page n, kept between 1 and the page count: on the last page "next" shows the last
-    // page again, on the first "previous" the first.
+    // Shows page n, kept between 1 and the page count.
     bool ShowPage(int n, QString* error = nullptr);
-    bool NextPage(QString* error = nullptr) { return ShowPage(m_page + 1, error); }
-    bool PreviousPage(QString* error = nullptr) { return ShowPage(m_page - 1, error); }
+    // The neighbouring pages. On the last page "next" shows the last page again, on the first
+    // "previous" the first.
+    bool NextPage(QString* error = nullptr);
+    bool PreviousPage(QString* error = nullptr);
 
-    // Deletes the record from SendedMsg and from the page shown; the page count stays as loaded
-    // until the next load.
+    // Deletes the record from SendedMsg and from the page shown; the page count stays as
+    // counted until the next load.
     bool DeleteRecord(qint64 id, QString* error = nullptr);
 
     // One record by id; nothing when it is not (or no longer) there.
@@ -69,13 +72,17 @@ public:
                                          QString* error = nullptr);
 
 private:
-    enum class Edge { None, AfterLast, BeforeFirst };
-    bool Fetch(Edge edge, int offset, bool reversed, int limit, QString* error);
+    // Where a read starts: at a position, or beside the first or last row of the page shown.
+    enum class Edge { None, FromFirst, AfterLast, BeforeFirst };
+    bool Fetch(Edge edge, int offset, bool reversed, int limit, QVector<SendedRow>& rows,
+               QString* error);
+    bool Count(QString* error);
+    bool ShowAtPosition(int n, QString* error);
 
     QSqlDatabase m_db;
     std::optional<SendDateRange> m_range;
     bool m_newestFirst = true;
-    int m_total = 0;
+    int m_total = -1; // -1 until counted
     int m_page = 1;
     QVector<SendedRow> m_rows;
 };

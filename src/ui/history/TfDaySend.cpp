@@ -87,6 +87,9 @@ DaySendPage::DaySendPage(StatisticsPeriod period, TpSendedMsgDateFilter& dateFil
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->legend()->setAlignment(Qt::AlignLeft);
     m_chart->legend()->setVisible(true);
+    QFont legendFont = m_chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.9);
+    m_chart->legend()->setFont(legendFont);
     m_chartView = new QChartView(m_chart, this);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     body->addWidget(m_chartView, 1);
@@ -125,13 +128,15 @@ void DaySendPage::BindChart()
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
-    series->setBarWidth(0.9);
+    // The bars share one category: a few bars stay slim instead of filling the chart.
+    series->setBarWidth(std::min(0.9, 0.12 * rows.size()));
     double highest = 0;
     for (int i = 0; i < rows.size(); ++i) {
         auto* set = new QBarSet(LegendText(rows.at(i), total));
         set->append(rows.at(i).sendCount);
         set->setColor(kBarColours[i % std::size(kBarColours)]);
         set->setBorderColor(set->color());
+        set->setLabelColor(Qt::black);
         series->append(set);
         highest = std::max(highest, rows.at(i).sendCount);
     }

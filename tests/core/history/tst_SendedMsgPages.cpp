@@ -35,6 +35,7 @@ private slots:
 
     void sixtyOneRecordsMakeThreePages();
     void everyWayToAPageGivesTheSameRows();
+    void fullLastPageIsTheEnd();
     void reloadShowsPageOneAgain();
     void allSumIsNumbersTimesParts();
     void dateRangeCoversExactlyTheChosenDays();
@@ -105,6 +106,10 @@ void SendedMsgPagesTest::everyWayToAPageGivesTheSameRows()
     QVERIFY(pages.NextPage());
     forward += Ids(pages.page());
     QCOMPARE(forward, expected);
+    // The end is found without counting the list.
+    QVERIFY(pages.NextPage());
+    QCOMPARE(pages.currentPage(), 3);
+    QCOMPARE(Ids(pages.page()), QVector<qint64>{1});
 
     // Back from the last page, and each page reached directly by its position.
     QVERIFY(pages.PreviousPage());
@@ -115,6 +120,21 @@ void SendedMsgPagesTest::everyWayToAPageGivesTheSameRows()
         QVERIFY(pages.ShowPage(n));
         QCOMPARE(Ids(pages.page()), expected.mid((n - 1) * 30, 30));
     }
+}
+
+void SendedMsgPagesTest::fullLastPageIsTheEnd()
+{
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(HistoryDb::AddSended(QStringLiteral("2011-10-01 08:00:%1").arg(i, 2, 10, QChar('0')),
+                                     QStringLiteral("1"), 1));
+    SendedMsgPages pages(HistoryDb::db());
+    QVERIFY(pages.Load(std::nullopt));
+    QVERIFY(pages.NextPage());
+    QVERIFY(pages.NextPage());
+    QCOMPARE(pages.currentPage(), 2);
+    QCOMPARE(pages.page().size(), 30);
+    QCOMPARE(pages.page().last().ID, qint64(1));
+    QCOMPARE(pages.pageCount(), 2);
 }
 
 void SendedMsgPagesTest::reloadShowsPageOneAgain()

@@ -377,7 +377,7 @@ void HistoryWindowsTest::screenshots()
         QStringLiteral("【Velmora】国庆假期营业时间调整为10:00-20:00。"),
     };
     for (int i = 0; i < 70; ++i) {
-        const QDateTime at = kNow.addSecs(-i * 7 * 3600 - (i % 5) * 611);
+        const QDateTime at = kNow.addSecs(-i * 25 * 3600 - (i % 5) * 611);
         const int numbers = 20 + (i * 37) % 180;
         QStringList list;
         for (int n = 0; n < numbers; ++n)
@@ -399,6 +399,8 @@ void HistoryWindowsTest::screenshots()
         window.resize(1000, 640);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The last two weeks, as the date filter would choose them.
+        window.dailyPage()->Load(SendDateRange{kNow.date().addDays(-13), kNow.date()});
         QApplication::processEvents();
         QVERIFY(window.grab().save(folder + QStringLiteral("/send-statistics.png")));
         window.tabs()->setCurrentIndex(1);
