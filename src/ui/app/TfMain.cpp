@@ -569,6 +569,7 @@ QWidget* TfMain::BuildHeadStrip()
 
     m_label23 = new QLabel(HeadTitle(), m_head);
     m_label23->setObjectName(QStringLiteral("Label23"));
+    m_label23->setTextFormat(Qt::PlainText); // branding from the gateway
 
     auto makeButton = [this](const QString& name, const QString& icon) {
         auto* b = new QToolButton(m_head);
@@ -757,6 +758,7 @@ QWidget* TfMain::BuildTopStrip()
     bannerLogo->setPixmap(AppIcon(QStringLiteral("logo_blue")).pixmap(QSize(40, 40)));
     m_bannerTitle = new QLabel(TheAppState().appTitle, m_banner);
     m_bannerTitle->setObjectName(QStringLiteral("topBannerTitle"));
+    m_bannerTitle->setTextFormat(Qt::PlainText);
     auto* bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(6, 0, 6, 0);
     bannerLayout->setSpacing(8);
@@ -823,6 +825,7 @@ QWidget* TfMain::BuildStatusLine()
     auto* line = NewFrame(QStringLiteral("ImagePanelStatus"), this);
     line->setFixedHeight(26);
     m_status = new QLabel(line);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("statusText"));
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(12, 0, 12, 0);

@@ -72,8 +72,23 @@ private slots:
         QVERIFY(AddContact(db(), "乙"));
         m_dialogs->fileAnswers.enqueue(m_backups->path());
         m_main->barButton("数据恢复")->click();
-        QCOMPARE(m_dialogs->warnTexts().last(), "恢复成功:" + BackupFile());
+        QCOMPARE(m_dialogs->warnTexts().mid(1),
+                 QStringList({"恢复将覆盖现在的数据，确定吗?", "恢复成功:" + BackupFile()}));
+        QVERIFY(m_dialogs->warns[1].withCancel);
         QCOMPARE(ContactNames(db()), QStringList({"甲"}));
+    }
+
+    void declinedRestoreKeepsCurrentData()
+    {
+        QVERIFY(AddContact(db(), "甲"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        Run("数据备份");
+        QVERIFY(AddContact(db(), "乙"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        m_dialogs->warnAnswers.enqueue(0); // cancel the question
+        Run("数据恢复");
+        QCOMPARE(m_dialogs->warnTexts().last(), QStringLiteral("恢复将覆盖现在的数据，确定吗?"));
+        QCOMPARE(ContactNames(db()), QStringList({"甲", "乙"}));
     }
 
     void cancelledPickerDoesNothing_data()
