@@ -4,61 +4,25 @@
 
 #include <map>
 
-namespace {
-
-QVariant Header(const QStringList& titles, int section, Qt::Orientation orientation, int role)
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= titles.size())
-        return {};
-    return titles.at(section);
-}
-
-bool Valid(const QModelIndex& index, int rows, int columns)
-{
-    return index.isValid() && !index.parent().isValid() && index.row() < rows
-        && index.column() < columns;
-}
-
-} // namespace
-
 // --- SendedPageModel --------------------------------------------------------------------------
 
-void SendedPageModel::setRows(const QVector<SendedRow>& rows)
+SendedPageModel::SendedPageModel(QObject* parent)
+    : RowsTableModel({QStringLiteral("发送时间"), QStringLiteral("任务ID"),
+                      QStringLiteral("号码个数"), QStringLiteral("倍数"), QStringLiteral("总计"),
+                      QStringLiteral("内容"), QStringLiteral("目标号码"), QStringLiteral("ID")},
+                     parent)
 {
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
 }
 
-const SendedRow* SendedPageModel::rowAt(int row) const
+bool SendedPageModel::isNumber(int column) const
 {
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+    return column == Title || column == SendFlag || column == AllCount || column == AllSum
+        || column == ID;
 }
 
-int SendedPageModel::rowCount(const QModelIndex& parent) const
+QVariant SendedPageModel::cell(const SendedRow& r, int, int column) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int SendedPageModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant SendedPageModel::data(const QModelIndex& index, int role) const
-{
-    if (!Valid(index, m_rows.size(), ColumnCount))
-        return {};
-    const SendedRow& r = m_rows.at(index.row());
-    if (role == Qt::TextAlignmentRole) {
-        const bool number = index.column() == SendFlag || index.column() == AllCount
-            || index.column() == AllSum || index.column() == Title || index.column() == ID;
-        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    switch (index.column()) {
+    switch (column) {
     case SendTime:
         return r.SendTime;
     case Title:
@@ -73,61 +37,36 @@ QVariant SendedPageModel::data(const QModelIndex& index, int role) const
         return r.Content;
     case MobileNumber:
         return r.MobileNumber;
-    case ID:
-        return r.ID;
     default:
-        return {};
+        return r.ID;
     }
-}
-
-QVariant SendedPageModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles = {
-        QStringLiteral("发送时间"), QStringLiteral("任务ID"), QStringLiteral("号码个数"),
-        QStringLiteral("倍数"),     QStringLiteral("总计"),   QStringLiteral("内容"),
-        QStringLiteral("目标号码"), QStringLiteral("ID"),
-    };
-    return Header(titles, section, orientation, role);
 }
 
 // --- BatchNumbersModel ------------------------------------------------------------------------
 
-void BatchNumbersModel::setNumbers(const QStringList& numbers)
+BatchNumbersModel::BatchNumbersModel(QObject* parent)
+    : RowsTableModel({QStringLiteral("id"), QStringLiteral("手机号码"), QStringLiteral("sendtime"),
+                      QStringLiteral("状态")},
+                     parent)
 {
-    beginResetModel();
-    m_numbers = numbers;
-    endResetModel();
 }
 
 int BatchNumbersModel::findPrefix(const QString& prefix) const
 {
-    for (int i = 0; i < m_numbers.size(); ++i) {
-        if (m_numbers.at(i).startsWith(prefix))
+    for (int i = 0; i < rows().size(); ++i) {
+        if (rows().at(i).startsWith(prefix))
             return i;
     }
     return -1;
 }
 
-int BatchNumbersModel::rowCount(const QModelIndex& parent) const
+QVariant BatchNumbersModel::cell(const QString& number, int rowIndex, int column) const
 {
-    return parent.isValid() ? 0 : m_numbers.size();
-}
-
-int BatchNumbersModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant BatchNumbersModel::data(const QModelIndex& index, int role) const
-{
-    if (!Valid(index, m_numbers.size(), ColumnCount)
-        || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return {};
-    switch (index.column()) {
+    switch (column) {
     case Id:
-        return index.row() + 1;
+        return rowIndex + 1;
     case Mobile:
-        return m_numbers.at(index.row());
+        return number;
     case Result:
         return QStringLiteral("成功");
     default:
@@ -135,85 +74,53 @@ QVariant BatchNumbersModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant BatchNumbersModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles = {QStringLiteral("id"), QStringLiteral("手机号码"),
-                                       QStringLiteral("sendtime"), QStringLiteral("状态")};
-    return Header(titles, section, orientation, role);
-}
-
 // --- PeriodCountModel -------------------------------------------------------------------------
 
-void PeriodCountModel::setRows(const QVector<PeriodCount>& rows)
+PeriodCountModel::PeriodCountModel(QObject* parent)
+    : RowsTableModel({QStringLiteral("发送时间"), QStringLiteral("数量")}, parent)
 {
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
 }
 
-int PeriodCountModel::rowCount(const QModelIndex& parent) const
+QVariant PeriodCountModel::cell(const PeriodCount& r, int, int column) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int PeriodCountModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 2;
-}
-
-QVariant PeriodCountModel::data(const QModelIndex& index, int role) const
-{
-    if (!Valid(index, m_rows.size(), 2))
-        return {};
-    if (role == Qt::TextAlignmentRole && index.column() == 1)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    const PeriodCount& r = m_rows.at(index.row());
-    return index.column() == 0 ? QVariant(r.senddate) : QVariant(r.sendCount);
-}
-
-QVariant PeriodCountModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles = {QStringLiteral("发送时间"), QStringLiteral("数量")};
-    return Header(titles, section, orientation, role);
+    return column == 0 ? QVariant(r.senddate) : QVariant(r.sendCount);
 }
 
 // --- PhraseListModel --------------------------------------------------------------------------
 
-void PhraseListModel::setPhrases(const QVector<Phrase>& phrases)
+PhraseListModel::PhraseListModel(QObject* parent)
+    : RowsTableModel({QStringLiteral("短信内容")}, parent)
 {
-    beginResetModel();
-    m_phrases = phrases;
-    endResetModel();
 }
 
-const Phrase* PhraseListModel::phraseAt(int row) const
+QVariant PhraseListModel::cell(const Phrase& phrase, int, int) const
 {
-    return row >= 0 && row < m_phrases.size() ? &m_phrases.at(row) : nullptr;
+    return phrase.Content;
 }
 
-int PhraseListModel::rowCount(const QModelIndex& parent) const
+// --- RecvMsgModel -----------------------------------------------------------------------------
+
+RecvMsgModel::RecvMsgModel(QObject* parent)
+    : RowsTableModel({QStringLiteral("序号"), QStringLiteral("接收时间"), QStringLiteral("手机号码"),
+                      QStringLiteral("手机所在地"), QStringLiteral("内容")},
+                     parent)
 {
-    return parent.isValid() ? 0 : m_phrases.size();
 }
 
-int PhraseListModel::columnCount(const QModelIndex& parent) const
+QVariant RecvMsgModel::cell(const RecvRow& r, int, int column) const
 {
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant PhraseListModel::data(const QModelIndex& index, int role) const
-{
-    if (!Valid(index, m_phrases.size(), 1) || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return {};
-    return m_phrases.at(index.row()).Content;
-}
-
-QVariant PhraseListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles = {QStringLiteral("短信内容")};
-    return Header(titles, section, orientation, role);
+    switch (column) {
+    case 0:
+        return r.ID;
+    case 1:
+        return r.RecvTime;
+    case 2:
+        return r.MobileNumber;
+    case 3:
+        return r.MobileArea;
+    default:
+        return r.Content;
+    }
 }
 
 // --- PhraseCategoryModel ----------------------------------------------------------------------
@@ -277,48 +184,3 @@ QModelIndex PhraseCategoryModel::lastCategoryIndex() const
     return indexOfCatId(m_categories.last().CatID);
 }
 
-// --- RecvMsgModel -----------------------------------------------------------------------------
-
-void RecvMsgModel::setRows(const QVector<RecvRow>& rows)
-{
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
-
-int RecvMsgModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-int RecvMsgModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 5;
-}
-
-QVariant RecvMsgModel::data(const QModelIndex& index, int role) const
-{
-    if (!Valid(index, m_rows.size(), 5) || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return {};
-    const RecvRow& r = m_rows.at(index.row());
-    switch (index.column()) {
-    case 0:
-        return r.ID;
-    case 1:
-        return r.RecvTime;
-    case 2:
-        return r.MobileNumber;
-    case 3:
-        return r.MobileArea;
-    default:
-        return r.Content;
-    }
-}
-
-QVariant RecvMsgModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList titles = {QStringLiteral("序号"), QStringLiteral("接收时间"),
-                                       QStringLiteral("手机号码"), QStringLiteral("手机所在地"),
-                                       QStringLiteral("内容")};
-    return Header(titles, section, orientation, role);
-}

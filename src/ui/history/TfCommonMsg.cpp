@@ -124,7 +124,7 @@ TfCommonMsg::TfCommonMsg(Dialogs& dialogs, Use use, QWidget* parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     rightLayout->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const Phrase* phrase = m_phrases->phraseAt(index.row());
+        const Phrase* phrase = m_phrases->rowAt(index.row());
         if (phrase && !phrase->Content.isEmpty())
             m_editor->setPlainText(phrase->Content);
     });
@@ -181,23 +181,24 @@ void TfCommonMsg::keyPressEvent(QKeyEvent* event)
 
 void TfCommonMsg::FormShow()
 {
-    ReloadCategories();
-    // Back on the category last clicked, or on the last one when that is gone.
-    QModelIndex at = m_categories->indexOfCatId(TheAppState().phraseGroupId);
-    if (!at.isValid())
-        at = m_categories->lastCategoryIndex();
-    m_tree->expandAll();
-    if (at.isValid())
-        m_tree->setCurrentIndex(at);
+    // Back on the category last clicked.
+    ShowCategories(TheAppState().phraseGroupId);
     ListPhrases();
 }
 
-void TfCommonMsg::ReloadCategories()
+void TfCommonMsg::ShowCategories(int catId)
 {
     QString error;
     const auto categories = Store().Categories(&error);
     Check(error.isEmpty(), error);
     m_categories->setCategories(categories);
+    m_tree->expandAll();
+    // On the given category, or on the last one when it is not there.
+    QModelIndex at = m_categories->indexOfCatId(catId);
+    if (!at.isValid())
+        at = m_categories->lastCategoryIndex();
+    if (at.isValid())
+        m_tree->setCurrentIndex(at);
 }
 
 int TfCommonMsg::currentCatId() const
@@ -213,7 +214,7 @@ void TfCommonMsg::ListPhrases()
     const int id = currentCatId();
     const auto phrases = Store().PhrasesOf(id == 0 ? PhraseStore::kRootCatID : id, &error);
     Check(error.isEmpty(), error);
-    m_phrases->setPhrases(phrases);
+    m_phrases->setRows(phrases);
     if (m_phrases->rowCount() > 0)
         m_grid->selectRow(0);
 }
@@ -248,11 +249,8 @@ void TfCommonMsg::NewCategoryClick()
         return;
     QString error;
     const int id = Store().AddCategory(parentId, name, &error);
-    if (!Check(id != 0, error))
-        return;
-    ReloadCategories();
-    m_tree->expandAll();
-    m_tree->setCurrentIndex(m_categories->indexOfCatId(parentId));
+    if (Check(id != 0, error))
+        ShowCategories(parentId);
 }
 
 void TfCommonMsg::RenameCategoryClick()
@@ -266,11 +264,8 @@ void TfCommonMsg::RenameCategoryClick()
     if (name.isEmpty())
         return;
     QString error;
-    if (!Check(Store().RenameCategory(id, name, &error), error))
-        return;
-    ReloadCategories();
-    m_tree->expandAll();
-    m_tree->setCurrentIndex(m_categories->indexOfCatId(id));
+    if (Check(Store().RenameCategory(id, name, &error), error))
+        ShowCategories(id);
 }
 
 void TfCommonMsg::DeleteCategoryClick()
@@ -287,11 +282,7 @@ void TfCommonMsg::DeleteCategoryClick()
     QString error;
     if (!Check(Store().DeleteCategory(id, &error), error))
         return;
-    ReloadCategories();
-    m_tree->expandAll();
-    const QModelIndex last = m_categories->lastCategoryIndex();
-    if (last.isValid())
-        m_tree->setCurrentIndex(last);
+    ShowCategories(0);
     ListPhrases();
 }
 
@@ -321,7 +312,7 @@ void TfCommonMsg::EditClick()
     const bool ok = m_dialogs.ShowWarn(QStringLiteral("真的要修改吗?"), true,
                                        QStringLiteral("Velmora"))
         == 1;
-    const Phrase* phrase = m_phrases->phraseAt(currentPhraseRow());
+    const Phrase* phrase = m_phrases->rowAt(currentPhraseRow());
     if (ok && phrase) {
         const int row = currentPhraseRow();
         QString error;
@@ -335,7 +326,7 @@ void TfCommonMsg::EditClick()
 
 void TfCommonMsg::DeleteClick()
 {
-    const Phrase* phrase = m_phrases->phraseAt(currentPhraseRow());
+    const Phrase* phrase = m_phrases->rowAt(currentPhraseRow());
     if (!phrase)
         return;
     if (m_dialogs.ShowWarn(QStringLiteral("真的要删除吗?"), true, QStringLiteral("Velmora")) != 1)
@@ -361,7 +352,7 @@ void TfCommonMsg::PreviewClick()
 
 void TfCommonMsg::InsertClick()
 {
-    const Phrase* phrase = m_phrases->phraseAt(currentPhraseRow());
+    const Phrase* phrase = m_phrases->rowAt(currentPhraseRow());
     if (!phrase || phrase->Content.isEmpty())
         return;
     m_insert->hide();

@@ -65,7 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ReloadCategories();
+    // Reads the tree again and stands on catId (on the last category when it is not there).
+    void ShowCategories(int catId);
     void ListPhrases();
     void Warn(const QString& text);
     bool Check(bool ok, const QString& error);

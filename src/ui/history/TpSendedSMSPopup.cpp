@@ -58,7 +58,7 @@ void TpSendedSMSPopup::FormShow()
 {
     const auto record = SendedMsgPages::Find(
         QSqlDatabase::database(TDMData::MainConnectionName(), false), m_recordId);
-    m_model->setNumbers(record ? BatchNumbers(record->MobileNumber) : QStringList());
+    m_model->setRows(record ? BatchNumbers(record->MobileNumber) : QStringList());
 }
 
 void TpSendedSMSPopup::FindClick()
