@@ -46,6 +46,7 @@ private slots:
         m_dialogs = std::make_unique<ScriptedDialogs>();
         TfMain::SetLoginStep([] { return 1; });
         m_main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        QCOMPARE(m_main->Start(), TfMain::StartResult::Started);
         QVERIFY(db().isOpen());
     }
     void cleanup()
@@ -117,8 +118,10 @@ private slots:
         other.close();
         m_dialogs->fileAnswers.enqueue(m_backups->path());
         Run("数据恢复");
-        QCOMPARE(m_dialogs->warns.size(), 1);
-        QVERIFY(m_dialogs->warns[0].text.startsWith(QStringLiteral("恢复失败:")));
+        // The confirmation first, then the refusal of the file that is no database.
+        QCOMPARE(m_dialogs->warns.size(), 2);
+        QCOMPARE(m_dialogs->warns[0].text, QStringLiteral("恢复将覆盖现在的数据，确定吗?"));
+        QVERIFY(m_dialogs->warns[1].text.startsWith(QStringLiteral("恢复失败:")));
         QVERIFY(db().isOpen());
         QCOMPARE(ContactNames(db()), QStringList({"甲"}));
         QVERIFY(AddContact(db(), "乙"));

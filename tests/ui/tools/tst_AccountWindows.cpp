@@ -652,6 +652,7 @@ void AccountWindowsTest::weakPasswordLoginDocksPasswordWindow()
     ScriptedDialogs dialogs;
     TfMain::SetLoginStep([loginResult] { return loginResult; });
     TfMain main(nullptr, dialogs);
+    main.Start();
     TfMain::SetLoginStep({});
     MainWindowRegistry registry;
     RegisterAccountWindows(registry);
