@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
 // Column types as the program's datasets declare them: AutoNumber as an integer key, Long as
@@ -87,17 +89,34 @@ bool CreateMainSchema(QSqlDatabase db, QString* error)
     }
     for (const char* sql : kMainIndexes)
         ExecSql(db, QString::fromUtf8(sql));
-    // The root group of the contact tree is expected by the contact book.
-    QSqlQuery root(db);
-    if (root.exec(QStringLiteral("select count(*) from ContactCat")) && root.next()
-        && root.value(0).toInt() == 0) {
-        if (!ExecSql(db,
-                     QStringLiteral("insert into ContactCat (CatID, CatName, PCatID) "
-                                    "values (1, '%1', 0)")
-                         .arg(QStringLiteral("通讯录")),
-                     error)) {
-            db.rollback();
-            return false;
+    // The root of the contact tree is expected by the contact book, and the root of the phrase
+    // tree by the phrase window: without it a new database offers no category to file a phrase
+    // under, nor one to create a category below.
+    const std::pair<const char*, QString> roots[] = {
+        {"ContactCat", QStringLiteral("通讯录")},
+        {"MsgCat", QStringLiteral("常用短语")},
+    };
+    for (const auto& [table, name] : roots) {
+        QSqlQuery root(db);
+        const QString tableName = QString::fromLatin1(table);
+        if (root.exec(QStringLiteral("select count(*) from %1").arg(tableName)) && root.next()
+            && root.value(0).toInt() == 0) {
+            root.finish();
+            if (!root.prepare(QStringLiteral("insert into %1 (CatID, CatName, PCatID) "
+                                             "values (1, ?, 0)")
+                                  .arg(tableName))) {
+                if (error)
+                    *error = root.lastError().text();
+                db.rollback();
+                return false;
+            }
+            root.addBindValue(name);
+            if (!root.exec()) {
+                if (error)
+                    *error = root.lastError().text();
+                db.rollback();
+                return false;
+            }
         }
     }
     if (!db.commit()) {

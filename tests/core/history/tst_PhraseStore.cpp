@@ -53,9 +53,9 @@ void PhraseStoreTest::init()
 {
     m_db = std::make_unique<HistoryDb>();
     QSqlQuery q(HistoryDb::db());
-    // Root 1, "节日" 2 under it, "春节" 7 under 2.
+    // The root 1 comes with the schema; "节日" 2 under it, "春节" 7 under 2.
     QVERIFY(q.exec("insert into MsgCat (CatID, CatName, PCatID) values "
-                   "(1, '常用短语', 0), (2, '节日', 1), (7, '春节', 2)"));
+                   "(2, '节日', 1), (7, '春节', 2)"));
     QVERIFY(q.exec("insert into CommonMSG (CatID, Content) values "
                    "(1, '您好'), (2, '节日快乐'), (7, '新春快乐')"));
     m_store = std::make_unique<PhraseStore>(HistoryDb::db());
@@ -77,6 +77,9 @@ void PhraseStoreTest::newCategoryTakesTheNextId()
     QCOMPARE(m_store->AddCategory(7, QStringLiteral("元宵"), &error), 8);
     const auto cats = m_store->Categories();
     QCOMPARE(cats.size(), 4);
+    // A new database brings the root, so there is always a category to start from.
+    QCOMPARE(cats.first().CatID, 1);
+    QCOMPARE(cats.first().PCatID, 0);
     QCOMPARE(cats.last().CatID, 8);
     QCOMPARE(cats.last().CatName, QStringLiteral("元宵"));
     QCOMPARE(cats.last().PCatID, 7);

@@ -72,8 +72,9 @@ void PhraseWindowTest::init()
     m_db = std::make_unique<HistoryDb>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
     QSqlQuery q(HistoryDb::db());
+    // The root 1 comes with the schema.
     QVERIFY(q.exec("insert into MsgCat (CatID, CatName, PCatID) values "
-                   "(1, '常用短语', 0), (2, '节日', 1), (7, '春节', 2)"));
+                   "(2, '节日', 1), (7, '春节', 2)"));
     QVERIFY(q.exec("insert into CommonMSG (CatID, Content) values "
                    "(1, '您好'), (2, '节日快乐'), (7, '新春快乐')"));
 }
