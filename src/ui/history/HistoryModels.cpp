@@ -1,8 +1,21 @@
 #include "ui/history/HistoryModels.h"
 
+#include <QHeaderView>
 #include <QSet>
 
 #include <map>
+
+QTableView* NewReadOnlyGrid(QAbstractItemModel* model, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(true);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
 
 // --- SendedPageModel --------------------------------------------------------------------------
 

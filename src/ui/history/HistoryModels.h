@@ -6,12 +6,17 @@
 #include "core/history/SendedMsgPages.h"
 
 #include <QAbstractTableModel>
+#include <QTableView>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QVector>
 
 // The item models of the history, phrase and statistics windows. Each holds a copy of what a
 // store returned; the windows refill them and never write through them.
+
+// The grids of these windows: read-only, whole rows selected one at a time, alternating colours,
+// the last column taking the rest of the width.
+QTableView* NewReadOnlyGrid(QAbstractItemModel* model, QWidget* parent);
 
 // A read-only table of rows of one kind: the column titles, and each cell from the row.
 template <typename Row>

@@ -115,13 +115,7 @@ TfCommonMsg::TfCommonMsg(Dialogs& dialogs, Use use, QWidget* parent)
     rightLayout->addWidget(m_preview);
 
     m_phrases = new PhraseListModel(this);
-    m_grid = new QTableView(right);
-    m_grid->setModel(m_phrases);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = NewReadOnlyGrid(m_phrases, right);
     rightLayout->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const Phrase* phrase = m_phrases->rowAt(index.row());

@@ -54,13 +54,8 @@ DaySendPage::DaySendPage(StatisticsPeriod period, TpSendedMsgDateFilter& dateFil
     auto* left = new QVBoxLayout;
     left->setSpacing(0);
     m_model = new PeriodCountModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
+    m_grid = NewReadOnlyGrid(m_model, this);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 110);
     m_grid->setFixedWidth(240);
     left->addWidget(m_grid, 1);

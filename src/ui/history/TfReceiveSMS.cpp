@@ -62,12 +62,7 @@ TfReceiveSMS::TfReceiveSMS(const Clock& clock, QWidget* parent)
     m_count = new QLabel(this);
     layout->addWidget(m_count);
     m_model = new RecvMsgModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = NewReadOnlyGrid(m_model, this);
     layout->addWidget(m_grid, 1);
     Show({});
 }

@@ -60,20 +60,14 @@ TfSendedSMS::TfSendedSMS(Dialogs& dialogs, const Clock& clock, QWidget* parent)
     layout->addLayout(top);
 
     m_model = new SendedPageModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = NewReadOnlyGrid(m_model, this);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_grid->setAlternatingRowColors(true);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->setDefaultSectionSize(22);
     m_grid->setColumnHidden(SendedPageModel::Title, true);
     m_grid->setColumnHidden(SendedPageModel::MobileNumber, true);
     m_grid->setColumnHidden(SendedPageModel::ID, true);
     m_grid->setColumnWidth(SendedPageModel::SendTime, 140);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, &TfSendedSMS::GridDblClick);
 

@@ -32,14 +32,9 @@ TpSendedSMSPopup::TpSendedSMSPopup(Dialogs& dialogs, QWidget* parent)
     layout->addLayout(top);
 
     m_model = new BatchNumbersModel(this);
-    m_grid = new QTableView(this);
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid = NewReadOnlyGrid(m_model, this);
     m_grid->setColumnHidden(BatchNumbersModel::Id, true);
     m_grid->setColumnHidden(BatchNumbersModel::SendTime, true);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
