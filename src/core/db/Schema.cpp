@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 namespace {
 
 // Column types as the program's datasets declare them: AutoNumber as an integer key, Long as
@@ -55,6 +57,9 @@ const char* const kMainIndexes[] = {
     "CREATE INDEX IF NOT EXISTS MsgCat_CatID ON MsgCat(CatID)",
     "CREATE INDEX IF NOT EXISTS CommonMSG_CatID ON CommonMSG(CatID)",
     "CREATE INDEX IF NOT EXISTS SendedMsg_SendTime ON SendedMsg(SendTime)",
+    // The statistics sum SendFlag x AllCount over ranges of SendTime from this index alone,
+    // without reading the rows (which carry the long number lists).
+    "CREATE INDEX IF NOT EXISTS SendedMsg_SendTimeSums ON SendedMsg(SendTime, SendFlag, AllCount)",
     "CREATE INDEX IF NOT EXISTS SendedMsg_MobileNumber ON SendedMsg(MobileNumber)",
 };
 
@@ -149,17 +154,34 @@ bool CreateMainSchema(QSqlDatabase db, QString* error)
         db.rollback();
         return false;
     }
-    // The root group of the contact tree is expected by the contact book.
-    QSqlQuery root(db);
-    if (root.exec(QStringLiteral("select count(*) from ContactCat")) && root.next()
-        && root.value(0).toInt() == 0) {
-        if (!ExecSql(db,
-                     QStringLiteral("insert into ContactCat (CatID, CatName, PCatID) "
-                                    "values (1, '%1', 0)")
-                         .arg(QStringLiteral("通讯录")),
-                     error)) {
-            db.rollback();
-            return false;
+    // The root of the contact tree is expected by the contact book, and the root of the phrase
+    // tree by the phrase window: without it a new database offers no category to file a phrase
+    // under, nor one to create a category below.
+    const std::pair<const char*, QString> roots[] = {
+        {"ContactCat", QStringLiteral("通讯录")},
+        {"MsgCat", QStringLiteral("常用短语")},
+    };
+    for (const auto& [table, name] : roots) {
+        QSqlQuery root(db);
+        const QString tableName = QString::fromLatin1(table);
+        if (root.exec(QStringLiteral("select count(*) from %1").arg(tableName)) && root.next()
+            && root.value(0).toInt() == 0) {
+            root.finish();
+            if (!root.prepare(QStringLiteral("insert into %1 (CatID, CatName, PCatID) "
+                                             "values (1, ?, 0)")
+                                  .arg(tableName))) {
+                if (error)
+                    *error = root.lastError().text();
+                db.rollback();
+                return false;
+            }
+            root.addBindValue(name);
+            if (!root.exec()) {
+                if (error)
+                    *error = root.lastError().text();
+                db.rollback();
+                return false;
+            }
         }
     }
     if (!db.commit()) {

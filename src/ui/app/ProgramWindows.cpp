@@ -6,6 +6,8 @@
 #include "core/base/ConfigIni.h"
 #include "ui/app/TfMain.h"
 #include "ui/tools/AccountWindows.h"
+#include "ui/history/HistoryWindows.h"
+#include "ui/history/TfSendedSMS.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
 
@@ -17,10 +19,22 @@
 void RegisterProgramWindows(MainWindowRegistry& registry)
 {
     RegisterAccountWindows(registry);
+    RegisterHistoryWindows(registry);
     // The send window docks itself as it is created: it is the first page the user sees.
     registry.Register(NavWindow::SendFromExcel, [](TfMain& main) {
         auto* window = new TfSendFromExcel(main.dialogs());
         main.DockChild(window);
+        // "重发" of the sent history (created before): manual entry, docked, then filled, as
+        // docking a window afresh empties its entry.
+        if (auto* history = qobject_cast<TfSendedSMS*>(main.workingWindow(NavWindow::SendedSMS))) {
+            QObject::connect(history, &TfSendedSMS::resendRequested, window,
+                             [&main, window](const QString& numbers, const QString& content) {
+                                 window->setSendTabs(ApplySendTabRule(
+                                     window->sendTabs(), SendTabRule::InputNumbers));
+                                 main.DockChild(window);
+                                 window->TakeResend(numbers, content);
+                             });
+        }
         return window;
     });
     registry.Register(

@@ -6,6 +6,7 @@
 #include "core/gateway/GatewayClient.h"
 #include "core/send/MessageRules.h"
 #include "core/send/SendQueue.h"
+#include "ui/history/TfCommonMsg.h"
 #include "ui/send/KeyCode.h"
 
 #include <QComboBox>
@@ -74,11 +75,17 @@ SendComposer::SendComposer(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
     signLayout->addWidget(m_suiSign, 1);
     signLayout->addWidget(m_sbSign);
 
-    // Phrases: the phrase window is not part of this program yet.
+    // Phrases: a chosen phrase replaces the whole text (as typed, so the counter and the limit
+    // follow); the text can be kept as a phrase of the category the user picks.
     QPushButton* insertPhrase = NewButton(QStringLiteral("插入常用语"), this);
     QPushButton* savePhrase = NewButton(QStringLiteral("保存为常用语"), this);
-    insertPhrase->setEnabled(false);
-    savePhrase->setEnabled(false);
+    connect(insertPhrase, &QPushButton::clicked, this, [this] {
+        const QString phrase = TfCommonMsg::PickPhrase(m_dialogs, m_memo->toPlainText(), this);
+        if (!phrase.isNull())
+            m_memo->setPlainText(phrase);
+    });
+    connect(savePhrase, &QPushButton::clicked, this,
+            [this] { TfCommonMsg::SaveAsPhrase(m_dialogs, m_memo->toPlainText(), this); });
 
     m_placeholderRow = new QWidget(this);
     m_placeholders = new QComboBox(m_placeholderRow);

@@ -169,6 +169,16 @@ void TfSendFromExcel::showEvent(QShowEvent* event)
     }
 }
 
+void TfSendFromExcel::TakeResend(const QString& numbers, const QString& content)
+{
+    // The entry's length limit is for typing; a batch of many numbers must arrive whole.
+    QLineEdit* entry = numberEdit();
+    if (numbers.size() > entry->maxLength())
+        entry->setMaxLength(int(numbers.size()));
+    entry->setText(numbers);
+    messageEdit()->setPlainText(content);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queue and send run
 

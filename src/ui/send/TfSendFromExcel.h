@@ -84,6 +84,10 @@ public:
     void Timer1Timer();
     void Timer2Timer();
 
+    // "重发" of the sent history: the numbers go into the single-number entry (which reacts as to
+    // any change of its text) and the text into the message box. Nothing is sent from here.
+    void TakeResend(const QString& numbers, const QString& content);
+
     // --- Parts and widgets, for the main window and for tests ----------------------------------
     ExcelImportPage* importPage() const { return m_importPage; }
     SendQueuePanel* queuePanel() const { return m_queuePanel; }
