@@ -174,6 +174,16 @@ QStringList SendQueue::rowNumbers(int index) const
     return e.row.mobileNumber.split(e.separator, Qt::SkipEmptyParts);
 }
 
+void SendQueue::setRowNumbers(int index, const QString& joined, int count)
+{
+    Entry& e = m_rows[index];
+    ForgetNumbers(e);
+    e.row.mobileNumber = joined;
+    e.row.fLength = count;
+    ForEachPiece(e.row.mobileNumber, e.separator, [this](QStringView n) { m_numbers.insert(n); });
+    emit dataChanged(this->index(index, ColNumbers), this->index(index, ColCount));
+}
+
 void SendQueue::setRowResult(int index, int fPart)
 {
     m_rows[index].row.fPart = fPart;

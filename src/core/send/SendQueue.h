@@ -85,6 +85,11 @@ public:
     const QueueRow& row(int index) const { return m_rows.at(index).row; }
     // The row's numbers, split at the separator they were joined with.
     QStringList rowNumbers(int index) const;
+    // The separator the row's numbers were joined with.
+    QChar rowSeparator(int index) const { return m_rows.at(index).separator; }
+    // Replaces the row's numbers by `count` numbers joined with the row's own separator (the
+    // stop list takes numbers out of a row before a send).
+    void setRowNumbers(int index, const QString& joined, int count);
     // Stores a failed send result (or 0 again) in fPart.
     void setRowResult(int index, int fPart);
     // Removes one row ("删除选中", a row that was sent, a row the user chose not to resend).

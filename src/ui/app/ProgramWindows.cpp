@@ -8,6 +8,7 @@
 #include "ui/tools/AccountWindows.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
+#include "ui/tools/TfStopList.h"
 
 // One line per window as each one is built, for instance
 //   registry.Register(NavWindow::CommonMsg, [](TfMain&) { return new TfCommonMsg; });
@@ -23,6 +24,8 @@ void RegisterProgramWindows(MainWindowRegistry& registry)
         main.DockChild(window);
         return window;
     });
+    registry.Register(NavWindow::StopList,
+                      [](TfMain& main) { return new TfStopList(main.dialogs()); });
     registry.Register(
         NavWindow::AccountApplication,
         [](TfMain& main) {
