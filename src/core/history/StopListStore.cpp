@@ -2,9 +2,14 @@
 
 #include "core/files/TextLines.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <iterator>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -133,18 +138,45 @@ bool StopListStore::Search(const QString& text, int limit, QVector<StopListEntry
     return true;
 }
 
-bool StopListStore::ForEachNumber(const std::function<void(const QString&)>& each,
+bool StopListStore::ForEachNumber(const std::function<void(QStringView)>& each,
                                   QString* error) const
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select Mobile from StopList")))
-        return Fail(error, q.lastError().text());
-    while (q.next())
-        each(q.value(0).toString());
-    if (q.lastError().isValid())
-        return Fail(error, q.lastError().text());
-    return true;
+    const QVariant handle = m_db.isOpen() ? m_db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select Mobile from StopList")))
+            return Fail(error, q.lastError().text());
+        while (q.next())
+            each(q.value(0).toString());
+        if (q.lastError().isValid())
+            return Fail(error, q.lastError().text());
+        return true;
+    }
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select Mobile from StopList", -1, &stmt, nullptr) != SQLITE_OK)
+        return Fail(error, QString::fromUtf8(sqlite3_errmsg(db)));
+    // Numbers are ASCII: widened on the stack, anything else through a QString.
+    char16_t wide[32];
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const int size = sqlite3_column_bytes(stmt, 0);
+        bool ascii = size <= int(std::size(wide));
+        for (int i = 0; ascii && i < size; ++i) {
+            ascii = static_cast<unsigned char>(text[i]) < 0x80;
+            wide[i] = char16_t(text[i]);
+        }
+        if (ascii)
+            each(QStringView(wide, size));
+        else
+            each(QString::fromUtf8(text, size));
+    }
+    const bool ok = rc == SQLITE_DONE;
+    const QString message = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    return ok || Fail(error, message);
 }
 
 bool StopListStore::Export(const QString& path, QString* error) const

@@ -35,9 +35,10 @@ public:
     // number, at most `limit` of them. False with the driver's message on failure.
     bool Search(const QString& text, int limit, QVector<StopListEntry>* entries,
                 QString* error = nullptr) const;
-    // Calls `each` for every number on the list, in no particular order. A million numbers are
-    // read in well under a second; the send filter loads itself this way.
-    bool ForEachNumber(const std::function<void(const QString&)>& each,
+    // Calls `each` for every number on the list, in no particular order; the view is valid
+    // during the call only. The send filter loads itself this way before every send, so a list
+    // of a million numbers is read straight from SQLite without a QString per row.
+    bool ForEachNumber(const std::function<void(QStringView)>& each,
                        QString* error = nullptr) const;
     // Writes the whole list as a text file (GBK): one entry a line, the number, and a tab and
     // the reason when there is one, so the file can be imported again.

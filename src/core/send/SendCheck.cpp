@@ -101,26 +101,16 @@ qsizetype RemoveRepeatedNumbers(QVector<SendCheckItem>& items)
 
 qsizetype RemoveRepeatedNumbers(SendQueue& queue)
 {
-    // First occurrences win, so the rows are walked front to back and the ones to change are
-    // noted first: removing a row shifts the positions after it.
+    // First occurrences win, so the rows are walked front to back; emptied rows are removed
+    // afterwards, from the back, so the positions noted stay right.
     NumberSet seen;
     qsizetype removed = 0;
     QVector<int> emptied;
+    const auto repeated = [&seen](QStringView n) { return !seen.insert(n); };
     for (int i = 0; i < queue.size(); ++i) {
-        const QStringList numbers = queue.rowNumbers(i);
-        QStringList kept;
-        kept.reserve(numbers.size());
-        for (const QString& n : numbers) {
-            if (seen.insert(n))
-                kept << n;
-        }
-        if (kept.size() == numbers.size())
-            continue;
-        removed += numbers.size() - kept.size();
-        if (kept.isEmpty())
+        removed += queue.LeaveOutNumbers(i, repeated);
+        if (queue.row(i).fLength == 0)
             emptied << i;
-        else
-            queue.setRowNumbers(i, kept.join(queue.rowSeparator(i)), int(kept.size()));
     }
     for (qsizetype k = emptied.size() - 1; k >= 0; --k)
         queue.removeRowAt(emptied.at(k));

@@ -161,7 +161,7 @@ bool StopListFilter::Load(const StopListStore& store, QString* error)
     if (count < 0)
         return false;
     m_numbers.reserve(count);
-    if (!store.ForEachNumber([this](const QString& n) { m_numbers.insert(n); }, error)) {
+    if (!store.ForEachNumber([this](QStringView n) { m_numbers.insert(n); }, error)) {
         m_numbers.clear();
         return false;
     }
@@ -226,17 +226,12 @@ qsizetype ApplyStopListToQueue(SendQueue& queue, const StopListFilter& filter)
     if (filter.isEmpty())
         return 0;
     qsizetype total = 0;
+    const auto listed = [&filter](QStringView n) { return filter.contains(n); };
+    // From the back, so that removing an emptied row leaves the rows still to do in place.
     for (int i = queue.size() - 1; i >= 0; --i) {
-        int kept = 0, out = 0;
-        const QString rest =
-            filter.ApplyJoined(queue.row(i).mobileNumber, queue.rowSeparator(i), &kept, &out);
-        if (out == 0)
-            continue;
-        total += out;
-        if (kept == 0)
+        total += queue.LeaveOutNumbers(i, listed);
+        if (queue.row(i).fLength == 0)
             queue.removeRowAt(i);
-        else
-            queue.setRowNumbers(i, rest, kept);
     }
     return total;
 }
