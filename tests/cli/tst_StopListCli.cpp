@@ -2,21 +2,18 @@
 
 #include "TestRegistry.h"
 
+#include "CliProcess.h"
+
 #include "core/base/GbkText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = testsupport::CliResult;
 
 } // namespace
 
@@ -109,24 +106,7 @@ private slots:
 private:
     Result run(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("VELMORA_HOME"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VELMORA_CLI), QStringList{"--data-dir", m_dir->path()} + args);
-        Result r;
-        if (!p.waitForStarted(10000))
-            return r;
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testsupport::RunCli(QStringLiteral(VELMORA_CLI), m_dir->path(), args, 60000);
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
