@@ -4,6 +4,7 @@
 
 #include "CliArguments.h"
 #include "CliCommands.h"
+#include "StopListCommands.h"
 #include "TerminalDialogs.h"
 
 #include "core/base/AppState.h"
@@ -25,6 +26,9 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    if (IsStopListCommand(app.arguments()))
+        return RunStopListCommand(app.arguments(), out, err);
+
     CliArguments args;
     QString error;
     if (!ParseCliArguments(app.arguments(), &args, &error)) {
@@ -32,7 +36,7 @@ int main(int argc, char* argv[])
         return kExitSetup;
     }
     if (args.help) {
-        out << CliUsage();
+        out << CliUsage() << StopListUsage();
         return kExitAllSent;
     }
 

@@ -3,6 +3,7 @@
 
 #include "TestRegistry.h"
 
+#include "CliProcess.h"
 #include "GatewaySim.h"
 
 #include "core/base/GbkText.h"
@@ -152,24 +153,8 @@ QString VelmoraCliTest::writeFile(const QString& name, const QByteArray& bytes)
 
 CliRun VelmoraCliTest::run(const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VELMORA_HOME"));
-    p.setProcessEnvironment(env);
-    p.start(Cli(), QStringList{QStringLiteral("--data-dir"), m_dataDir} + args);
-    CliRun r;
-    if (!p.waitForStarted(10000))
-        return r;
-    p.closeWriteChannel(); // standard input is a pipe at its end: nobody to ask
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const testsupport::CliResult r = testsupport::RunCli(Cli(), m_dataDir, args);
+    return {r.exitCode, r.out, r.err};
 }
 
 QList<QJsonObject> VelmoraCliTest::sendRequests() const

@@ -42,6 +42,7 @@ QVector<NavEntry> BuildEntries()
     NavEntry personal = SendEntry("个性短信", false, SendTabRule::OnlyTab4);
     personal.menuCaption = QString::fromUtf8("excel个性短信");
     t << personal;
+    t << Entry("退订/黑名单", Send, Send, true, NavAction::Dock, NavWindow::StopList);
     NavEntry inputNumbers =
         Toolbar("发送短信 用于输入号码", NavAction::Dock, NavWindow::SendFromExcel);
     inputNumbers.sendTabs = SendTabRule::InputNumbers;

@@ -23,6 +23,7 @@ enum class NavWindow {
     Password,           // TfPassword
     Advice,             // TFAdvice, feedback
     DaySend,            // TfDaySend, statistics
+    StopList,           // TfStopList, numbers no send reaches
     AccountApplication, // TFTest, created per use with vendorMessenger2
     Count
 };

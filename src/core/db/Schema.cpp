@@ -210,5 +210,12 @@ bool ApplySchemaChanges(QSqlDatabase db, QString* error)
                         error))
             return false;
     }
+    // Numbers that asked to be left alone ("退订") or that the user barred. A table of our own:
+    // the traditional tables keep their shape.
+    if (!ExecSql(db,
+                 QStringLiteral("CREATE TABLE IF NOT EXISTS StopList (Mobile TEXT PRIMARY KEY, "
+                                "Reason TEXT, AddedAt TEXT)"),
+                 error))
+        return false;
     return true;
 }

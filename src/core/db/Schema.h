@@ -10,7 +10,8 @@
 bool CreateMainSchema(QSqlDatabase db, QString* error = nullptr);
 
 // The start-up schema changes: AllCount in SendedMsg, AllCount and AllSum in TsendBak, each
-// added only when AllCount is missing. Returns false when a change failed.
+// added only when AllCount is missing, and the stop list table StopList when it is missing.
+// Returns false when a change failed.
 bool ApplySchemaChanges(QSqlDatabase db, QString* error = nullptr);
 
 // Runs one statement; false (with the driver's message) when it failed.

@@ -176,6 +176,30 @@ QStringList SendQueue::rowNumbers(int index) const
     return e.row.mobileNumber.split(e.separator, Qt::SkipEmptyParts);
 }
 
+int SendQueue::LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut)
+{
+    Entry& e = m_rows[index];
+    QString kept;
+    kept.reserve(e.row.mobileNumber.size());
+    int keptCount = 0, removed = 0;
+    ForEachPiece(e.row.mobileNumber, e.separator, [&](QStringView n) {
+        if (leaveOut(n)) {
+            m_numbers.remove(n);
+            ++removed;
+            return;
+        }
+        if (keptCount++ > 0)
+            kept.append(e.separator);
+        kept.append(n);
+    });
+    if (removed == 0)
+        return 0;
+    e.row.mobileNumber = std::move(kept);
+    e.row.fLength = keptCount;
+    emit dataChanged(this->index(index, ColNumbers), this->index(index, ColCount));
+    return removed;
+}
+
 void SendQueue::setRowResult(int index, int fPart)
 {
     m_rows[index].row.fPart = fPart;

@@ -85,6 +85,12 @@ public:
     const QueueRow& row(int index) const { return m_rows.at(index).row; }
     // The row's numbers, split at the separator they were joined with.
     QStringList rowNumbers(int index) const;
+    // The separator the row's numbers were joined with.
+    QChar rowSeparator(int index) const { return m_rows.at(index).separator; }
+    // Takes the numbers for which leaveOut answers true out of the row (the stop list and the
+    // removal of repeats before a send), in one pass over the row; the rest keep their order.
+    // Returns the count taken out. A row left empty stays for the caller to remove.
+    int LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut);
     // Stores a failed send result (or 0 again) in fPart.
     void setRowResult(int index, int fPart);
     // Removes one row ("删除选中", a row that was sent, a row the user chose not to resend).

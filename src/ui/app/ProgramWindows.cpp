@@ -10,6 +10,7 @@
 #include "ui/history/TfSendedSMS.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
+#include "ui/tools/TfStopList.h"
 
 // One line per window as each one is built, for instance
 //   registry.Register(NavWindow::CommonMsg, [](TfMain&) { return new TfCommonMsg; });
@@ -37,6 +38,8 @@ void RegisterProgramWindows(MainWindowRegistry& registry)
         }
         return window;
     });
+    registry.Register(NavWindow::StopList,
+                      [](TfMain& main) { return new TfStopList(main.dialogs()); });
     registry.Register(
         NavWindow::AccountApplication,
         [](TfMain& main) {

@@ -54,6 +54,7 @@ QString IconName(const NavEntry& e)
         {QStringLiteral("通讯录发送"), QStringLiteral("book")},
         {QStringLiteral("手机号码段发送"), QStringLiteral("segment")},
         {QStringLiteral("个性短信"), QStringLiteral("personal")},
+        {QStringLiteral("退订/黑名单"), QStringLiteral("stoplist")},
         {QStringLiteral("发送短信"), QStringLiteral("send")},
         {QStringLiteral("通讯录管理"), QStringLiteral("book")},
         {QStringLiteral("新建联系"), QStringLiteral("contact_add")},

@@ -333,7 +333,7 @@ private slots:
             return texts;
         };
         QCOMPARE(captions(0), QStringList({"从Excel发送", "通讯录发送", "手机号码段发送",
-                                           "excel个性短信"}));
+                                           "excel个性短信", "退订/黑名单"}));
         QCOMPARE(captions(3), QStringList({"已发短信", "短信统计", "接收短信"}));
         QCOMPARE(captions(4), QStringList({"数据备份", "数据恢复", "压缩数据库"}));
         QCOMPARE(captions(6), QStringList({"意见反馈", "在线升级"}));
