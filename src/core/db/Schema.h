@@ -10,8 +10,12 @@
 bool CreateMainSchema(QSqlDatabase db, QString* error = nullptr);
 
 // The start-up schema changes: AllCount in SendedMsg, AllCount and AllSum in TsendBak, each
-// added only when AllCount is missing. Returns false when a change failed.
+// added only when AllCount is missing, and the send journal (SendJournal) when it is missing.
+// Returns false when a change failed.
 bool ApplySchemaChanges(QSqlDatabase db, QString* error = nullptr);
+
+// The send journal of our own, with the indexes its lookups need. Leaves an existing one as it is.
+bool CreateSendJournal(QSqlDatabase db, QString* error = nullptr);
 
 // Runs one statement; false (with the driver's message) when it failed.
 bool ExecSql(QSqlDatabase db, const QString& sql, QString* error = nullptr);

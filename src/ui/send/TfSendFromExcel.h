@@ -53,6 +53,7 @@ public:
     // SendTabHost
     SendTabs sendTabs() const override;
     void setSendTabs(const SendTabs& tabs) override;
+    void QueueForResend(const QStringList& numbers, const QString& text) override;
 
     SendQueue& queue() const { return *m_queue; }
     SendRun& sendRun() const { return *m_run; }
