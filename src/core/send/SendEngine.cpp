@@ -517,6 +517,11 @@ bool SendEngine::Loop::Start(Request& request)
 bool SendEngine::Loop::Await(const Request& request)
 {
     const std::shared_ptr<SendJob> job = request.job;
+    // Usually the answer is in by the time the commit beside it is written.
+    if (job->doneSeen.load(std::memory_order_acquire)) {
+        job->waitDone(); // makes what the request wrote visible here
+        return true;
+    }
     QElapsedTimer waited;
     waited.start();
     QTimer tick;
