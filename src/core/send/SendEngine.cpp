@@ -4,6 +4,7 @@
 #include "core/base/Clock.h"
 #include "core/base/Dialogs.h"
 #include "core/base/ResponsiveCall.h"
+#include "core/base/SendActivity.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
@@ -807,6 +808,7 @@ SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& 
     SendRunResult result = loop.result;
 
     emit runEnded();
+    SendActivity::NoteSendEnded();
     --g_loops;
     m_running = false;
     emit runningChanged(false);

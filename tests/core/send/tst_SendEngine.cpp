@@ -5,6 +5,7 @@
 
 #include "TestRegistry.h"
 
+#include "DatabaseRows.h"
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -32,7 +33,6 @@ const QString kUser = QStringLiteral("demo");
 const QString kPassword = QStringLiteral("Velmora2026");
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 15, 27));
-const QString kCheckConnection = QStringLiteral("engineCheck");
 
 enum class Way { Queue, Named, Sheet };
 
@@ -69,28 +69,9 @@ QVector<SendItem> ItemsOf(Way way, int count, qint64 first = 0)
     return items;
 }
 
-// Rows of a table, read through a connection of its own so that only what was committed
-// counts.
 QList<QStringList> Committed(const QString& path, const QString& sql)
 {
-    QList<QStringList> rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kCheckConnection);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(sql);
-            while (q.next()) {
-                QStringList row;
-                for (int c = 0; c < q.record().count(); ++c)
-                    row << q.value(c).toString();
-                rows << row;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kCheckConnection);
-    return rows;
+    return testsupport::CommittedRows(path, sql);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/db/TDMData.h"
 #include "core/send/SendQueue.h"
 #include "core/send/SendRun.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

@@ -131,6 +131,7 @@ private slots:
             return send;
         });
         TfMain main(m_data.get(), *m_dialogs);
+        QCOMPARE(main.Start(), TfMain::StartResult::Started);
         main.CreateWorkingWindows(registry);
         QVERIFY(send);
         main.show();
