@@ -1,8 +1,10 @@
 // What a send run costs on top of its HTTP requests: 100,000 numbers in rows of 100 sent to the
 // loopback simulator (ServerKind 3) by SendRun, with the repeat check of every row against a
-// history of 100,000 earlier requests and one SendedMsg row committed per accepted request
-// (WAL, synchronous=FULL, as the program keeps its database), timed beside 1,000 bare libcurl
-// GETs of the very same URLs in the same run. Target: the run at most 1.3 times the bare loop.
+// history of 100,000 earlier requests, every request journalled (its pending SendJournal row
+// committed before it leaves, its outcome with the SendedMsg row after the answer: one commit per
+// request, written while the next request is on its way; WAL, synchronous=FULL, as the program
+// keeps its database), timed beside 1,000 bare libcurl GETs of the very same URLs in the same
+// run. Target: the run at most 1.3 times the bare loop.
 //
 //   velmora-bench-send_run [--sim PATH] [benchmark options]
 //
@@ -109,6 +111,7 @@ qint64 TimedSendRun(const Fixture& f)
     clean.prepare(QStringLiteral("delete from SendedMsg where Content = ?"));
     clean.addBindValue(f.content);
     clean.exec();
+    clean.exec(QStringLiteral("delete from SendJournal"));
 
     AnswerYes dialogs;
     SendRun run(queue, dialogs);

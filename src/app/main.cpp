@@ -9,6 +9,7 @@
 #include "core/db/TDMData.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QLocale>
 
 namespace {
@@ -61,5 +62,6 @@ int main(int argc, char* argv[])
     RegisterProgramWindows(AppWindowRegistry());
     mainWindow.CreateWorkingWindows(AppWindowRegistry());
     mainWindow.ShowFilled();
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.ShowUnknownRequests(); });
     return app.exec();
 }

@@ -10,7 +10,7 @@ bool IsOption(const QString& word)
 bool IsCommand(const QString& word)
 {
     return word == QLatin1String("send") || word == QLatin1String("balance")
-        || word == QLatin1String("config");
+        || word == QLatin1String("config") || word == QLatin1String("journal");
 }
 
 } // namespace
@@ -20,7 +20,9 @@ QString CliUsage()
     return QStringLiteral(
         "用法:\n"
         "  velmora-cli send --numbers 文件... [--text 内容 | --text-file 文件]\n"
-        "                   [--at \"yyyy-mm-dd hh:nn:ss\"] [--yes]\n"
+        "                   [--at \"yyyy-mm-dd hh:nn:ss\"] [--yes] [--resend]\n"
+        "  velmora-cli journal [--resolve 编号... | --resolve-all]\n"
+        "                   列出发送结果未知的请求，或把它们标记为已处理\n"
         "  velmora-cli balance\n"
         "  velmora-cli config 节 键 [值] [--if-missing]   读出或写入 config.ini 的一个键\n"
         "共同选项:\n"
@@ -31,7 +33,9 @@ QString CliUsage()
         "                           所有工作表的所有单元格）\n"
         "  --text / --text-file     短信内容\n"
         "  --at                     定时发送的时间\n"
-        "  --yes                    所有提问都回答“确定”；没有 --yes 时在终端上提问，没有终端时回答“取消”\n"
+        "  --yes                    除重复发送的提问外都回答“确定”；没有 --yes 时在终端上提问，\n"
+        "                           没有终端时回答“取消”\n"
+        "  --resend                 以前发过（或结果未知）的同样号码和内容也再发；没有它时这些组不发\n"
         "退出码: 0 全部发送成功; 1 有号码没有发出去（失败、余额不足、停止、取消或不重复发送）;\n"
         "        2 命令行、文件、登录或数据库有问题，什么也没有发送\n");
 }
@@ -62,6 +66,27 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
         }
         if (word == QLatin1String("--yes")) {
             a.yes = true;
+            continue;
+        }
+        if (word == QLatin1String("--resend")) {
+            a.resend = true;
+            continue;
+        }
+        if (word == QLatin1String("--resolve-all")) {
+            a.resolveAll = true;
+            continue;
+        }
+        if (word == QLatin1String("--resolve")) {
+            while (i + 1 < arguments.size() && !IsOption(arguments.at(i + 1))
+                   && !(a.command.isEmpty() && IsCommand(arguments.at(i + 1))))
+                a.resolveIds << arguments.at(++i).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (a.resolveIds.isEmpty())
+                return fail(QStringLiteral("--resolve 后面要有编号"));
+            for (const QString& id : a.resolveIds) {
+                bool ok = false;
+                if (id.toLongLong(&ok) <= 0 || !ok)
+                    return fail(QStringLiteral("不是编号: ") + id);
+            }
             continue;
         }
         if (word == QLatin1String("--if-missing")) {
@@ -114,7 +139,7 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
         return true;
     }
     if (a.command.isEmpty())
-        return fail(QStringLiteral("缺少命令: send、balance 或 config"));
+        return fail(QStringLiteral("缺少命令: send、journal、balance 或 config"));
     if (!IsCommand(a.command))
         return fail(QStringLiteral("不认识的命令: ") + a.command);
     if (a.command == QLatin1String("config")) {
@@ -125,6 +150,18 @@ bool ParseCliArguments(const QStringList& arguments, CliArguments* out, QString*
     }
     if (a.ifMissing)
         return fail(QStringLiteral("--if-missing 只用于 config"));
+    if ((!a.resolveIds.isEmpty() || a.resolveAll) && a.command != QLatin1String("journal"))
+        return fail(QStringLiteral("--resolve 只用于 journal"));
+    if (a.resend && a.command != QLatin1String("send"))
+        return fail(QStringLiteral("--resend 只用于 send"));
+    if (a.command == QLatin1String("journal")) {
+        if (!a.resolveIds.isEmpty() && a.resolveAll)
+            return fail(QStringLiteral("--resolve 和 --resolve-all 只能用一个"));
+        if (!a.numberFiles.isEmpty() || !a.text.isNull() || !a.textFile.isEmpty() || !a.at.isEmpty())
+            return fail(QStringLiteral("journal 不带发送选项"));
+        *out = a;
+        return true;
+    }
     if (a.command == QLatin1String("send")) {
         if (a.numberFiles.isEmpty())
             return fail(QStringLiteral("send 需要 --numbers 文件"));

@@ -5,13 +5,14 @@
 
 // The command line of velmora-cli:
 //   velmora-cli send --numbers FILE... [--text TEXT | --text-file F] [--at "yyyy-mm-dd hh:nn:ss"]
-//                    [--yes]
+//                    [--yes] [--resend]
+//   velmora-cli journal [--resolve ID... | --resolve-all]
 //   velmora-cli balance
 //   velmora-cli config SECTION KEY [VALUE] [--if-missing]
 // with, for all, [--data-dir DIR] [--user NAME --password PASSWORD]. Options may stand before
 // or after the command and may be written "--name value" or "--name=value".
 struct CliArguments {
-    QString command;           // "send", "balance", "config", or empty
+    QString command;           // "send", "journal", "balance", "config", or empty
     QStringList words;         // config: SECTION KEY [VALUE]
     bool ifMissing = false;    // config --if-missing: write only a key the file lacks
     QString user;              // --user; null when not given
@@ -20,7 +21,10 @@ struct CliArguments {
     QString text;              // --text; null when not given
     QString textFile;          // --text-file
     QString at;                // --at; empty for an immediate send
-    bool yes = false;          // --yes: every question is answered OK
+    bool yes = false;          // --yes: every question but the repeat question is answered OK
+    bool resend = false;       // --resend: repeated rows are sent again without asking
+    QStringList resolveIds;    // journal --resolve ID...
+    bool resolveAll = false;   // journal --resolve-all
     bool help = false;         // --help / -h
 };
 

@@ -10,6 +10,7 @@
 #include "core/app/Login.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/GatewayClient.h"
+#include "core/history/SendJournalStore.h"
 #include "core/send/MessageRules.h"
 #include "core/send/RecipientImport.h"
 #include "core/send/SendQueue.h"
@@ -19,10 +20,12 @@
 #include "core/tools/AccountTools.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -191,6 +194,60 @@ private:
     bool m_open = false;
 };
 
+// Opens the main database of the data folder the way the program does after its login, with
+// the start-up schema changes applied. Prints why not and answers false when it cannot.
+bool OpenData(TDMData& data, QTextStream& err)
+{
+    AppState& app = TheAppState();
+    if (!data.Open()) {
+        err << QStringLiteral("无法打开数据库 ") << app.appDir + app.dbFileName << QStringLiteral(": ")
+            << data.lastError() << Qt::endl;
+        return false;
+    }
+    if (!data.ApplySchemaChanges()) {
+        err << QStringLiteral("数据库结构无法更新: ") << data.lastError() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// The requests whose result nobody knows: rows a run left pending (no run of ours is active
+// now) become unknown, and all unknown ones are listed. -1 when the journal cannot be read.
+int ListUnknownRequests(SendJournalStore& journal, QTextStream& out, QTextStream& err)
+{
+    QString error;
+    QList<JournalEntry> unknown;
+    if (journal.MarkInterrupted(&error) < 0
+        || (unknown = journal.Unknown(&error), !error.isEmpty())) {
+        err << QStringLiteral("无法读取发送日志: ") << error << Qt::endl;
+        return -1;
+    }
+    for (const JournalEntry& e : unknown) {
+        const int numbers = e.Numbers.split(QRegularExpression(QStringLiteral("[,;| \\t]+")),
+                                            Qt::SkipEmptyParts)
+                                .size();
+        out << QStringLiteral("发送结果未知: 编号%1 时间%2 %3个号码 %4").arg(e.ID).arg(e.StartedAt)
+                   .arg(numbers).arg(e.Numbers.left(60))
+            << Qt::endl
+            << QStringLiteral("  内容: ") << e.Content << Qt::endl;
+    }
+    return int(unknown.size());
+}
+
+// A test hook: ends the process without any cleanup right after the given answer of the run
+// has come in, before it is committed, as a power cut would.
+void InstallAnswerKillHook(SendRun& run)
+{
+    const QByteArray at = qgetenv("VELMORA_CLI_KILL_AFTER_ANSWER");
+    if (at.isEmpty())
+        return;
+    const int n = at.toInt();
+    run.engine().setAnswerHook([n](int answers, int) {
+        if (answers == n)
+            std::raise(SIGKILL);
+    });
+}
+
 } // namespace
 
 int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream& out,
@@ -252,15 +309,19 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
     }
 
     TDMData data;
-    if (!data.Open()) {
-        err << QStringLiteral("无法打开数据库 ") << app.appDir + app.dbFileName << QStringLiteral(": ")
-            << data.lastError() << Qt::endl;
+    if (!OpenData(data, err))
         return kExitSetup;
-    }
-    if (!data.ApplySchemaChanges()) {
-        err << QStringLiteral("数据库结构无法更新: ") << data.lastError() << Qt::endl;
+    // Requests an earlier run left without a result are shown first; a row of this run with
+    // the same numbers and text counts as a repeat.
+    SendJournalStore journal(data.oCon());
+    const int unknown = ListUnknownRequests(journal, out, err);
+    if (unknown < 0)
         return kExitSetup;
-    }
+    if (unknown > 0)
+        out << QStringLiteral("以上%1个请求发送结果未知；同样的号码和内容%2").arg(unknown)
+                   .arg(a.resend ? QStringLiteral("会再发（--resend）")
+                                 : QStringLiteral("不会再发（要再发请用 --resend）"))
+            << Qt::endl;
 
     SendQueue queue;
     queue.setCityLookup({}); // nobody looks at the cities here
@@ -278,6 +339,12 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
         << Qt::endl;
 
     SendRun run(queue, dialogs);
+    // --yes agrees to the questions, never to sending the same thing twice.
+    if (a.resend)
+        run.setRepeatAnswer(RepeatAnswer::ResendAll);
+    else if (a.yes)
+        run.setRepeatAnswer(RepeatAnswer::SkipAll);
+    InstallAnswerKillHook(run);
     ProgressLine progress(err, StderrIsTerminal());
     QObject::connect(&run, &SendRun::runStarted, [&progress](int rows) { progress.start(rows); });
     QObject::connect(&run, &SendRun::rowAnswered,
@@ -310,6 +377,14 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 
+    // A refusal before the first request has sent nothing.
+    const bool nothingTried = result.acceptedRows == 0 && result.failedRows == 0
+        && result.unknownRows == 0 && result.skippedRows == 0;
+    if (result.end == SendRunEnd::Refused || result.end == SendRunEnd::Cancelled
+        || result.end == SendRunEnd::AlreadyRunning
+        || (nothingTried && result.end != SendRunEnd::Completed
+            && result.end != SendRunEnd::BalanceStop))
+        return kExitSetup;
     if (result.end == SendRunEnd::Stopped)
         out << QStringLiteral("已停止") << Qt::endl;
     // Accepted requests without their SendedMsg row, in full, so they can be kept by hand.
@@ -338,10 +413,54 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
         out << QStringLiteral("未发出: 另有%1组").arg(queue.size() - kRowsListed) << Qt::endl;
     if (result.skippedRows > 0)
         out << QStringLiteral("没有重复发送: %1组").arg(result.skippedRows) << Qt::endl;
+    if (result.unknownRows > 0)
+        out << QStringLiteral("结果未知: %1组（见 velmora-cli journal）").arg(result.unknownRows)
+            << Qt::endl;
 
-    const bool allSent = result.end == SendRunEnd::Completed && result.failedRows == 0
-        && result.skippedRows == 0 && queue.isEmpty();
+    const bool allSent = result.allAccepted() && result.skippedRows == 0 && queue.isEmpty();
     return allSent ? kExitAllSent : kExitNotAllSent;
+}
+
+int RunJournalCommand(const CliArguments& a, QTextStream& out, QTextStream& err)
+{
+    AppState& app = TheAppState();
+    ApplyLoginWindowSettings(ReadLoginWindowSettings(AppConfig(), app.passwordKey), app);
+    TDMData data;
+    if (!OpenData(data, err))
+        return kExitSetup;
+    SendJournalStore journal(data.oCon());
+    QList<qint64> ids;
+    for (const QString& id : a.resolveIds)
+        ids << id.toLongLong();
+    if (a.resolveAll || !ids.isEmpty()) {
+        QString error;
+        if (journal.MarkInterrupted(&error) < 0) {
+            err << QStringLiteral("无法读取发送日志: ") << error << Qt::endl;
+            return kExitSetup;
+        }
+        if (a.resolveAll) {
+            for (const JournalEntry& e : journal.Unknown())
+                ids << e.ID;
+        }
+        for (const qint64 id : std::as_const(ids)) {
+            if (journal.Entry(id).State != SendJournalStore::kUnknown) {
+                err << QStringLiteral("编号%1不是发送结果未知的请求").arg(id) << Qt::endl;
+                return kExitSetup;
+            }
+        }
+        if (!journal.Resolve(ids, &error)) {
+            err << QStringLiteral("无法更新发送日志: ") << error << Qt::endl;
+            return kExitSetup;
+        }
+        out << QStringLiteral("已标记为已处理: %1个").arg(ids.size()) << Qt::endl;
+        return kExitAllSent;
+    }
+    const int unknown = ListUnknownRequests(journal, out, err);
+    if (unknown < 0)
+        return kExitSetup;
+    if (unknown == 0)
+        out << QStringLiteral("没有发送结果未知的请求") << Qt::endl;
+    return kExitAllSent;
 }
 
 int RunBalanceCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream& out,

@@ -18,6 +18,10 @@ enum CliExit {
 int RunSendCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStream& out,
                    QTextStream& err);
 
+// "journal": lists the requests whose result is unknown (a run that ended before their answer
+// was recorded), or marks the given ones (or all) as dealt with. Needs no login.
+int RunJournalCommand(const CliArguments& args, QTextStream& out, QTextStream& err);
+
 // "balance": logs in and prints the balance as the balance window shows it.
 int RunBalanceCommand(const CliArguments& args, TerminalDialogs& dialogs, QTextStream& out,
                       QTextStream& err);

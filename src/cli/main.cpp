@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
 
     if (args.command == QLatin1String("config"))
         return RunConfigCommand(args, out, err);
+    if (args.command == QLatin1String("journal"))
+        return RunJournalCommand(args, out, err);
 
     TerminalDialogs dialogs(args.yes, StdinIsTerminal());
     if (args.command == QLatin1String("balance"))

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "CliProcess.h"
+#include "DatabaseRows.h"
 #include "GatewaySim.h"
 
 #include "core/base/GbkText.h"
@@ -16,6 +17,7 @@
 
 #include "core/base/ConfigIni.h"
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,11 @@ private slots:
     void configReadsAndWritesKeys();
     void setupErrors_data();
     void setupErrors();
+    void refusalsBeforeTheFirstRequest_data();
+    void refusalsBeforeTheFirstRequest();
+
+    void killedSendLeavesNoSilentRequest_data();
+    void killedSendLeavesNoSilentRequest();
 
 private:
     void writeConfig(bool savedPassword, int kind = 3);
@@ -87,6 +94,8 @@ private:
     QList<QJsonObject> sendRequests() const;
     // (MobileNumber, Content, SendFlag) of every SendedMsg row.
     QList<QStringList> sendedRows();
+    // Every row of a statement on the data folder's database, values as texts.
+    QList<QStringList> query(const QString& sql);
 
     GatewaySim m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -169,23 +178,13 @@ QList<QJsonObject> VelmoraCliTest::sendRequests() const
 
 QList<QStringList> VelmoraCliTest::sendedRows()
 {
-    QList<QStringList> rows;
-    const QString name = QStringLiteral("cliCheck");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // The database is created as "data.mdb" when the configured "Data.mdb" is missing.
-        db.setDatabaseName(m_dataDir + QStringLiteral("/data.mdb"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("select MobileNumber, Content, SendFlag from SendedMsg order by ID"));
-            while (q.next())
-                rows << QStringList{q.value(0).toString(), q.value(1).toString(),
-                                    q.value(2).toString()};
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return query(QStringLiteral("select MobileNumber, Content, SendFlag from SendedMsg order by ID"));
+}
+
+QList<QStringList> VelmoraCliTest::query(const QString& sql)
+{
+    // The database is created as "data.mdb" when the configured "Data.mdb" is missing.
+    return testsupport::CommittedRows(m_dataDir + QStringLiteral("/data.mdb"), sql);
 }
 
 void VelmoraCliTest::sendsATextFileWithTheSavedAccount()
@@ -251,7 +250,7 @@ void VelmoraCliTest::timedSend()
 
     const QString tooFar = QDateTime::currentDateTime().addDays(31).toString("yyyy-MM-dd hh:mm:ss");
     r = run({"send", "--numbers", numbers, "--text", kText, "--at", tooFar});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(QStringLiteral("定时发送设置的日期超过了最大值30天")), qPrintable(r.out));
     QCOMPARE(sendRequests().size(), 1);
 }
@@ -270,8 +269,15 @@ void VelmoraCliTest::repeatWithoutTerminalIsNotSent()
     QVERIFY2(r.out.contains(QStringLiteral("没有重复发送: 2组")), qPrintable(r.out));
     QCOMPARE(sendRequests().size(), 2);
 
-    // --yes answers the question.
+    // --yes answers the other questions, never this one: the rows are skipped unasked.
     r = run({"send", "--numbers", numbers, "--text", kText, "--yes"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(!r.out.contains(QStringLiteral("你是否要重复发?")));
+    QVERIFY2(r.out.contains(QStringLiteral("没有重复发送: 2组")), qPrintable(r.out));
+    QCOMPARE(sendRequests().size(), 2);
+
+    // --resend sends them again.
+    r = run({"send", "--numbers", numbers, "--text", kText, "--yes", "--resend"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QCOMPARE(sendRequests().size(), 4);
     QCOMPARE(sendedRows().size(), 4);
@@ -284,7 +290,7 @@ void VelmoraCliTest::questionsWithoutTerminalCountAsNo()
     const QString text = QString(100, QChar(0x4F60));
     const QString textFile = writeFile("text.txt", text.toUtf8() + "\n");
     CliRun r = run({"send", "--numbers", numbers, "--text-file", textFile});
-    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(QStringLiteral("内容超过70字,将分2条发出去!!!")), qPrintable(r.out));
     QVERIFY(sendRequests().isEmpty());
 
@@ -398,6 +404,102 @@ void VelmoraCliTest::setupErrors()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(sendRequests().isEmpty());
+}
+
+void VelmoraCliTest::refusalsBeforeTheFirstRequest_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("too short") << QStringLiteral("短内容") << "内容要大于15个字";
+    QTest::newRow("PHS row with a long text")
+        << QString(60, QChar(0x597D)) << "发小灵通字数不能超过58个字";
+}
+
+void VelmoraCliTest::refusalsBeforeTheFirstRequest()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const QString numbers = writeFile("numbers.txt", "075512345678\n");
+    const CliRun r = run({"send", "--numbers", numbers, "--text", text, "--yes"});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.out.contains(message), qPrintable(r.out));
+    QVERIFY(sendRequests().isEmpty());
+}
+
+void VelmoraCliTest::killedSendLeavesNoSilentRequest_data()
+{
+    QTest::addColumn<int>("killAfterAnswer"); // 0: killed from outside
+    QTest::addColumn<int>("killAfterRequests");
+    QTest::newRow("between the first answer and its commit") << 1 << 0;
+    QTest::newRow("between the fourth answer and its commit") << 4 << 0;
+    QTest::newRow("from outside after three requests") << 0 << 3;
+    QTest::newRow("from outside after seven requests") << 0 << 7;
+}
+
+void VelmoraCliTest::killedSendLeavesNoSilentRequest()
+{
+    QFETCH(int, killAfterAnswer);
+    QFETCH(int, killAfterRequests);
+    const QString numbers = writeFile("numbers.txt", Numbers(1000).join("\n").toLatin1());
+    if (killAfterRequests > 0) // slow answers, so the kill meets the run in the middle
+        QVERIFY(m_sim.setFault(QStringLiteral("delay"), 80, -1, QStringLiteral("/msgsend.do")));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VELMORA_HOME"));
+    if (killAfterAnswer > 0)
+        env.insert(QStringLiteral("VELMORA_CLI_KILL_AFTER_ANSWER"), QString::number(killAfterAnswer));
+    p.setProcessEnvironment(env);
+    p.start(Cli(), {"--data-dir", m_dataDir, "send", "--numbers", numbers, "--text", kText});
+    QVERIFY(p.waitForStarted(10000));
+    p.closeWriteChannel();
+    if (killAfterRequests > 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(sendRequests().size() >= killAfterRequests, 60000);
+        p.kill(); // SIGKILL
+    }
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(m_sim.setFault(QStringLiteral("none")));
+
+    // Every request the gateway saw has its SendedMsg row or a journal row still waiting for
+    // its answer.
+    QStringList traces;
+    for (const QStringList& row : sendedRows())
+        traces << row.at(0);
+    for (const QStringList& row : query("select Numbers from SendJournal where State = 'pending'"))
+        traces << row.at(0);
+    const QList<QJsonObject> before = sendRequests();
+    QVERIFY(!before.isEmpty());
+    QStringList sentOnce;
+    for (const QJsonObject& request : before) {
+        const QString mobiles = request.value("params").toObject().value("Mobiles").toString();
+        QVERIFY2(traces.contains(mobiles), qPrintable(mobiles.left(40)));
+        sentOnce << mobiles;
+    }
+    QCOMPARE(query("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+    const int unknown = query("select count(*) from SendJournal where State = 'pending'")
+                            .at(0).at(0).toInt();
+    QVERIFY(unknown >= 1);
+
+    // The same send again: the unknown requests are listed and asked about, not sent again.
+    CliRun r = run({"send", "--numbers", numbers, "--text", kText});
+    QVERIFY2(r.out.count(QStringLiteral("发送结果未知: 编号")) == unknown, qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("可能已经发送过")), qPrintable(r.out));
+    QCOMPARE(r.exitCode, 1);
+    QStringList all;
+    for (const QJsonObject& request : sendRequests())
+        all << request.value("params").toObject().value("Mobiles").toString();
+    for (const QString& mobiles : sentOnce)
+        QCOMPARE(all.count(mobiles), 1);
+
+    // The journal command lists them and marks them dealt with.
+    r = run({"journal"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out.count(QStringLiteral("发送结果未知: 编号")), unknown);
+    r = run({"journal", "--resolve-all"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    r = run({"journal"});
+    QVERIFY2(r.out.contains(QStringLiteral("没有发送结果未知的请求")), qPrintable(r.out));
 }
 
 VELMORA_TEST(VelmoraCliTest)

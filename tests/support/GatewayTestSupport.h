@@ -72,6 +72,39 @@ inline QStringList SentParams(const QJsonObject& request)
     return out;
 }
 
+// Where each kind carries the numbers, the text and the schedule, and its send operations.
+struct KindNames {
+    QString path;
+    QString sendNow;
+    QString sendTimed;
+    QString numbers;
+    QString content;
+    QString time;
+};
+
+inline KindNames NamesOf(int kind)
+{
+    switch (kind) {
+    case 1:
+        return {kBusinessPath, "sendBatchMessage", "sendTimelyMessage", "destmobile", "msgText",
+                "sendDateTime"};
+    case 2:
+        return {kSmsPath, "smsSend", "smsSend", "MOBILE", "CONTENT", "SENDTIME"};
+    case 3:
+        return {"/msgsend.do", QString(), QString(), "Mobiles", "Content", "SetTime"};
+    default:
+        return {kProxyServicePath, "sendMsg", "sendTimelyMsg", "in2", "in3", "in4"};
+    }
+}
+
+// The answer of a send that the simulator is told to give instead of its own.
+inline QByteArray SendAnswer(int kind, const QString& value)
+{
+    if (kind == 3)
+        return value.toUtf8();
+    return testsupport::SoapAnswer(NamesOf(kind).sendNow, QStringLiteral("out"), value);
+}
+
 // Shared with the other simulator tests.
 using testsupport::Header;
 using testsupport::Operation;

@@ -56,3 +56,10 @@ QString StatisticsPageAddress(const QString& webBase, const QString& userId, int
         + QString::fromLatin1(QUrl::toPercentEncoding(userId)) + QStringLiteral("&TypeID=")
         + QString::number(serverKind);
 }
+
+bool ExitDuringSendConfirmed(Dialogs& dialogs)
+{
+    return dialogs.ShowWarn(QStringLiteral("正在发送短信，确定要停止发送并退出吗?"), true,
+                            QStringLiteral("Velmora"))
+        == 1;
+}

@@ -34,6 +34,10 @@ QRect GeometryAfterMaximiseToggle(const QRect& current, const QRect& workArea);
 // "确定要退出吗?" with a cancel button and allow closing only on OK.
 bool ExitConfirmed(Dialogs& dialogs, bool skipExitConfirm);
 
+// Closing while a send runs: "正在发送短信，确定要停止发送并退出吗?" with a cancel button. True on
+// OK; the send is then stopped after its request in flight and the program ends once it has.
+bool ExitDuringSendConfirmed(Dialogs& dialogs);
+
 // Writes [Sms] EmpCatID := AppState::contactGroupId, as the main window does when it closes.
 bool SaveContactGroupOnExit();
 

@@ -144,19 +144,30 @@ bool RunOffThread(std::function<void()> work, const StopCheck& stop)
     WatchStop(*loop, poll, stop, &stopped);
     loop->exec();
     LastEventPass().start();
-    const std::lock_guard<std::mutex> lock(handover->mutex);
+    std::unique_lock<std::mutex> lock(handover->mutex);
     handover->loop = nullptr; // a quit still queued goes with the loop
-    // Abandoned, unless it ended just now: the call then finishes on its own thread.
-    return handover->done || !stopped;
+    if (stopped)
+        return handover->done; // abandoned, unless it ended just now
+    // The loop ends before the work does only when the program is quitting (a loop started
+    // then returns at once). The caller is about to read what the work produced, so it waits
+    // here for the end, which the work's own time limits bound.
+    handover->finished.wait(lock, [&] { return handover->done; });
+    return true;
 }
 
-void AwaitResponsive(const std::function<bool()>& done, std::function<void()> block)
+void StartOffThread(std::function<void()> work)
+{
+    CallThreads().start(std::move(work));
+}
+
+bool AwaitResponsive(const std::function<bool()>& done, std::function<void()> block,
+                     const StopCheck& stop)
 {
     if (YieldWhileRunning(done)) {
         KeepEventsFlowing();
-        return;
+        return true;
     }
-    RunOffThread(std::move(block));
+    return RunOffThread(std::move(block), stop) || done();
 }
 
 void RunInBackground(QObject* context, std::function<int()> work, std::function<void(int)> done)

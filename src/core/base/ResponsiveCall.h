@@ -14,16 +14,22 @@
 using StopCheck = std::function<bool()>;
 
 // Runs work on a pooled thread and returns when it has finished (true) or when stop answered
-// true first (false). Without a running event loop of its own the caller still gets its events
+// true first (false). It never reports work finished that has not: once the program is
+// quitting, local loops end at once, and the wait then simply blocks until the work ends. Without a running event loop of its own the caller still gets its events
 // handled: a call that ends within a few milliseconds is simply awaited, yielding first and then
 // sleeping (the thread's pending events are then handled every few calls); a longer one spins
 // a local loop here.
 bool RunOffThread(std::function<void()> work, const StopCheck& stop = {});
 
+// Runs work on a pooled thread without waiting for it (work must own what it touches).
+void StartOffThread(std::function<void()> work);
+
 // Waits, the way RunOffThread does, for work that already runs on a thread of its own: done
 // tells whether it has finished (cheap, called often), block waits for it to finish and is run
-// on a worker thread while the calling thread keeps handling its events.
-void AwaitResponsive(const std::function<bool()>& done, std::function<void()> block);
+// on a worker thread while the calling thread keeps handling its events. False when stop ended
+// the wait before the work finished.
+bool AwaitResponsive(const std::function<bool()>& done, std::function<void()> block,
+                     const StopCheck& stop = {});
 
 // Waits ms milliseconds while the calling thread's events keep being handled. Returns false
 // when stop ended the wait early.

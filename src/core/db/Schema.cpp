@@ -132,6 +132,19 @@ bool ExecSql(QSqlDatabase db, const QString& sql, QString* error)
     return false;
 }
 
+bool CreateSendJournal(QSqlDatabase db, QString* error)
+{
+    return ExecSql(db,
+                   QStringLiteral("CREATE TABLE IF NOT EXISTS SendJournal (ID integer primary key, "
+                                  "RunID text, Numbers text, Content text, Schedule text, "
+                                  "State text, Title integer, StartedAt text, EndedAt text)"),
+                   error)
+        && ExecSql(db,
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS SendJournal_State "
+                                  "ON SendJournal(State, Numbers)"),
+                   error);
+}
+
 bool CreateMainSchema(QSqlDatabase db, QString* error)
 {
     if (!db.transaction()) {
@@ -150,6 +163,10 @@ bool CreateMainSchema(QSqlDatabase db, QString* error)
     }
     for (const char* sql : kMainIndexes)
         ExecSql(db, QString::fromUtf8(sql));
+    if (!CreateSendJournal(db, error)) {
+        db.rollback();
+        return false;
+    }
     if (newCsvMapping && !SeedContactCsvMapping(db, error)) {
         db.rollback();
         return false;
@@ -217,5 +234,5 @@ bool ApplySchemaChanges(QSqlDatabase db, QString* error)
                                 "Reason TEXT, AddedAt TEXT)"),
                  error))
         return false;
-    return true;
+    return CreateSendJournal(db, error);
 }

@@ -130,8 +130,18 @@ size_t HttpClient::WriteCallback(char* data, size_t size, size_t count, void* se
     return n;
 }
 
+namespace {
+thread_local HttpClient::Delivery t_lastDelivery = HttpClient::Delivery::NotSent;
+} // namespace
+
+HttpClient::Delivery HttpClient::LastDeliveryOnThisThread()
+{
+    return t_lastDelivery;
+}
+
 bool HttpClient::Perform(const QByteArray& url, Limit limit)
 {
+    m_delivery = t_lastDelivery = Delivery::NotSent;
     m_status = 0;
     m_error.clear();
     m_timedOut = false;
@@ -198,6 +208,13 @@ bool HttpClient::Perform(const QByteArray& url, Limit limit)
 
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_status);
+    long requestBytes = 0;
+    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+    if (rc == CURLE_OK)
+        m_delivery = Delivery::Answered;
+    else if (requestBytes > 0 && !m_cancelled)
+        m_delivery = Delivery::Unanswered;
+    t_lastDelivery = m_delivery;
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
 

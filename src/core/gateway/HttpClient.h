@@ -59,6 +59,16 @@ public:
     // The answer (or download) was given up because it grew beyond its size limit.
     bool tooLarge() const { return m_tooLarge; }
 
+    // Whether the server may have acted on a request that got no complete answer. A request
+    // that never left (no connection) surely did nothing; one that went out and then ran into
+    // the time limit or lost its connection may well have been carried out.
+    enum class Delivery { Answered, NotSent, Unanswered };
+    Delivery delivery() const { return m_delivery; }
+    // The delivery of the last request made on the calling thread. The gateway facade turns a
+    // missing answer into an ordinary failure code; a send run asks here afterwards whether
+    // that failure is certain.
+    static Delivery LastDeliveryOnThisThread();
+
     // The limits every request is made with: 10 s to connect, 60 s in total; a download is
     // given up after 60 s without any data. Tests shorten them so that a silent server does not
     // keep a test waiting for a minute. A value of 0 or less restores the default.
@@ -103,6 +113,7 @@ private:
     long m_status = 0;
     QString m_error;
     bool m_timedOut = false;
+    Delivery m_delivery = Delivery::NotSent;
     bool m_tooLarge = false;
     qint64 m_limit = 0;
 

@@ -235,6 +235,8 @@ void SendQueue::ClearAll()
 
 QString SendQueue::SatusText(int fPart)
 {
+    if (fPart == kResultUnknown)
+        return QStringLiteral("结果未知");
     if (fPart == 0)
         return QStringLiteral("未发送");
     if (fPart == 1)

@@ -93,6 +93,8 @@ public:
     int LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut);
     // Stores a failed send result (or 0 again) in fPart.
     void setRowResult(int index, int fPart);
+    // fPart of a row whose request got no answer: it may have been sent ("结果未知").
+    static constexpr int kResultUnknown = -2147483647 - 1;
     // Removes one row ("删除选中", a row that was sent, a row the user chose not to resend).
     void removeRowAt(int index);
     // "全部清空": empties the queue and sets the row counter back to 0.

@@ -2,6 +2,7 @@
 
 #include "core/base/Dialogs.h"
 #include "core/db/Maintenance.h"
+#include "core/send/SendEngine.h"
 
 #include <QDir>
 #include <QCursor>
@@ -9,6 +10,17 @@
 
 namespace {
 const QString kCaption = QStringLiteral("Velmora");
+
+// A send records every request as it goes; the file must not be copied, replaced or rewritten
+// under it. True (with a message) when one is running.
+bool RefusedDuringSend(Dialogs& dialogs, const QString& action)
+{
+    if (!SendEngine::AnyRunning())
+        return false;
+    dialogs.ShowWarn(QStringLiteral("正在发送短信，请等发送结束后再") + action + QStringLiteral("。"),
+                     false, kCaption);
+    return true;
+}
 
 // The hourglass while a whole database file is being rewritten.
 class BusyCursor {
@@ -21,6 +33,8 @@ public:
 void BackupDatabase(Dialogs& dialogs, TDMData& data)
 {
     Q_UNUSED(data); // the copy reads the file through a connection of its own
+    if (RefusedDuringSend(dialogs, QStringLiteral("备份数据库")))
+        return;
     const QString folder = dialogs.PickFolder(QStringLiteral("选择目录"));
     if (folder.isEmpty())
         return;
@@ -40,6 +54,8 @@ void BackupDatabase(Dialogs& dialogs, TDMData& data)
 
 void RestoreDatabase(Dialogs& dialogs, TDMData& data)
 {
+    if (RefusedDuringSend(dialogs, QStringLiteral("恢复数据库")))
+        return;
     const QString folder = dialogs.PickFolder(QStringLiteral("选择目录"));
     if (folder.isEmpty())
         return;
@@ -62,6 +78,8 @@ void RestoreDatabase(Dialogs& dialogs, TDMData& data)
 
 void CompactDatabaseFile(Dialogs& dialogs, TDMData& data)
 {
+    if (RefusedDuringSend(dialogs, QStringLiteral("压缩数据库")))
+        return;
     QString error;
     bool ok;
     {

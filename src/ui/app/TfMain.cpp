@@ -15,8 +15,10 @@
 #include "ui/app/SendTabHost.h"
 #include "core/base/ResponsiveCall.h"
 #include "ui/app/WidgetDialogs.h"
+#include "ui/send/UnknownRequestsWindow.h"
 #include "core/db/SegmentDatabase.h"
 #include "core/db/TDMData.h"
+#include "core/send/SendEngine.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -236,6 +238,24 @@ void TfMain::CreateWorkingWindows(const MainWindowRegistry& registry)
         m_windows[id] = w;
     }
     UpdateEntryStates();
+}
+
+void TfMain::ShowUnknownRequests()
+{
+    if (!m_data || !m_data->oCon().isOpen())
+        return;
+    UnknownRequestsWindow window(m_data->oCon(), m_dialogs, this);
+    if (!window.Load() || window.count() == 0)
+        return;
+    connect(&window, &UnknownRequestsWindow::resendRequested, this,
+            [this](const QStringList& numbers, const QString& text) {
+                QWidget* send = workingWindow(NavWindow::SendFromExcel);
+                if (auto* host = dynamic_cast<SendTabHost*>(send)) {
+                    host->QueueForResend(numbers, text);
+                    DockChild(send);
+                }
+            });
+    window.exec();
 }
 
 QWidget* TfMain::workingWindow(NavWindow window) const
@@ -475,6 +495,23 @@ void TfMain::ToggleMaximised()
 
 void TfMain::closeEvent(QCloseEvent* event)
 {
+    if (SendEngine::AnyRunning()) {
+        // The database stays open until the send has recorded its request in flight; the
+        // window closes once the send is over.
+        event->ignore();
+        if (m_closeAfterSend || !ExitDuringSendConfirmed(m_dialogs))
+            return;
+        m_closeAfterSend = true;
+        connect(
+            &SendEngine::Notifier(), &SendActivityNotifier::idle, this,
+            [this] {
+                m_skipExitConfirm = true;
+                close();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        SendEngine::RequestStopAll();
+        return;
+    }
     if (!ExitConfirmed(m_dialogs, m_skipExitConfirm)) {
         event->ignore();
         return;

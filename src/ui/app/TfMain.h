@@ -76,6 +76,9 @@ public:
     // Set once an update has been downloaded: closing then asks nothing.
     bool skipExitConfirm() const { return m_skipExitConfirm; }
     void setSkipExitConfirm(bool skip) { m_skipExitConfirm = skip; }
+    // After the login and the creation of the windows: lists the requests of earlier sends whose
+    // result is unknown, if there are any, and lets the user send them again or set them aside.
+    void ShowUnknownRequests();
 
     // What "在线升级" runs (the update download); the entry stays disabled until one is set.
     void setUpdateRunner(std::function<void()> runner);
@@ -146,6 +149,7 @@ private:
     bool m_loginSucceeded = false;
     bool m_weakPasswordLogin = false;
     bool m_skipExitConfirm = false;
+    bool m_closeAfterSend = false;  // the exit waits for the send to stop
     QString m_statisticsAddress;
     std::function<void()> m_updateRunner;
     const MainWindowRegistry* m_registry = nullptr;

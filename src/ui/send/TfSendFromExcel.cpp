@@ -90,6 +90,7 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     connect(m_run, &SendRun::runStarted, m_progress, &SendProgressWindow::Start);
     connect(m_run, &SendRun::rowStarted, m_progress,
             [this](int step, int) { m_progress->Step(step); });
+    connect(m_run, &SendRun::waitingForGateway, m_progress, &SendProgressWindow::ShowWaiting);
     connect(m_run, &SendRun::runEnded, m_progress, &QWidget::hide);
     connect(m_progress, &SendProgressWindow::stopRequested, m_run, &SendRun::requestStop);
 
@@ -146,6 +147,13 @@ SendTabs TfSendFromExcel::sendTabs() const
         t.visible[size_t(i)] = m_tabs->isTabVisible(m_tabs->indexOf(page(Page(i))));
     t.page = int(currentPage());
     return t;
+}
+
+void TfSendFromExcel::QueueForResend(const QStringList& numbers, const QString& text)
+{
+    m_queue->AddNumbersToQueue(numbers);
+    m_composer->SetMessageText(text);
+    m_composer->RefreshCounter();
 }
 
 void TfSendFromExcel::setSendTabs(const SendTabs& tabs)

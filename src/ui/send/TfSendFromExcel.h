@@ -53,6 +53,7 @@ public:
     // SendTabHost
     SendTabs sendTabs() const override;
     void setSendTabs(const SendTabs& tabs) override;
+    void QueueForResend(const QStringList& numbers, const QString& text) override;
     Page currentPage() const;
     void setCurrentPage(Page page);
     QWidget* page(Page page) const;

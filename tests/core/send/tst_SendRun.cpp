@@ -86,39 +86,6 @@ QMap<QString, QString> ParamsOf(const QJsonObject& request)
     return out;
 }
 
-// Where each kind carries the numbers, the text and the schedule, and its send operations.
-struct KindNames {
-    QString path;
-    QString sendNow;
-    QString sendTimed;
-    QString numbers;
-    QString content;
-    QString time;
-};
-
-KindNames NamesOf(int kind)
-{
-    switch (kind) {
-    case 1:
-        return {kBusinessPath, "sendBatchMessage", "sendTimelyMessage", "destmobile", "msgText",
-                "sendDateTime"};
-    case 2:
-        return {kSmsPath, "smsSend", "smsSend", "MOBILE", "CONTENT", "SENDTIME"};
-    case 3:
-        return {"/msgsend.do", QString(), QString(), "Mobiles", "Content", "SetTime"};
-    default:
-        return {kProxyServicePath, "sendMsg", "sendTimelyMsg", "in2", "in3", "in4"};
-    }
-}
-
-// The answer of a send that the simulator is told to give instead of its own.
-QByteArray SendAnswer(int kind, const QString& value)
-{
-    if (kind == 3)
-        return value.toUtf8();
-    return SoapAnswer(NamesOf(kind).sendNow, QStringLiteral("out"), value);
-}
-
 } // namespace
 
 class SendRunTest : public QObject {
@@ -153,8 +120,8 @@ private slots:
     void identicalRowsInOneQueue_data();
     void identicalRowsInOneQueue();
 
-    void droppedConnectionFailsOnlyThatRow_data();
-    void droppedConnectionFailsOnlyThatRow();
+    void droppedConnectionMakesOnlyThatRowUnknown_data();
+    void droppedConnectionMakesOnlyThatRowUnknown();
     void databaseFailureWhileRecording();
     void databaseFailureWhileNextRequestInFlight();
     void missingHistoryTableStopsBeforeSending();
@@ -504,7 +471,8 @@ void SendRunTest::balanceStop()
     const SendRunResult r = makeRun().Run({kText, false, QString()});
     QCOMPARE(r.end, SendRunEnd::BalanceStop);
     QCOMPARE(m_dialogs->warnTexts(),
-             (QStringList{QStringLiteral("余额不足!"), QStringLiteral("发送成功1组 共有100个")}));
+             (QStringList{QStringLiteral("余额不足!"),
+                          QStringLiteral("发送成功1组 共有100个 未发送2组")}));
     QCOMPARE(sends().size(), 2);            // the third row was never tried
     QCOMPARE(m_queue->size(), 2);
     QCOMPARE(m_queue->row(0).fPart, 0);     // the refused row looks unsent
@@ -527,7 +495,7 @@ void SendRunTest::phsRowWithLongTextStopsTheRun()
     QCOMPARE(m_dialogs->warnTexts(),
              (QStringList{QStringLiteral(
                               "发送失败，发小灵通字数不能超过58个字，请检查你的号码是否有小灵通!"),
-                          QStringLiteral("发送成功1组 共有2个")}));
+                          QStringLiteral("发送成功1组 共有2个 未发送2组")}));
     QCOMPARE(sends().size(), 1);
     QCOMPARE(m_queue->size(), 2);
 }
@@ -619,7 +587,9 @@ void SendRunTest::identicalRowsInOneQueue()
     QCOMPARE(r.end, SendRunEnd::Completed);
     QCOMPARE(m_dialogs->warnTexts().first(),
              QStringLiteral("同样的手机和内容今天已经发过了1一次，\n\r你是否要重复发?"));
-    QCOMPARE(m_dialogs->warnTexts().size(), 2);
+    // The first repeat question of a run offers to answer the later ones alike; then the summary.
+    QCOMPARE(m_dialogs->warnTexts().size(), 3);
+    QCOMPARE(m_dialogs->warnTexts().at(1), RepeatForAllQuestion());
     QVERIFY(m_queue->isEmpty());
     const QString joined = same.join(QLatin1Char(';'));
     QStringList sent;
@@ -638,23 +608,21 @@ void SendRunTest::identicalRowsInOneQueue()
 
 // ---- Failures during the run -----------------------------------------------------------------
 
-void SendRunTest::droppedConnectionFailsOnlyThatRow_data()
+void SendRunTest::droppedConnectionMakesOnlyThatRowUnknown_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("result"); // what the facade makes of a dropped connection
-    // Never a gateway code: -1 would read "帐号或者密码错误".
-    QTest::newRow("kind 3") << 3 << int(kTransportFailure);
-    QTest::newRow("kind 4") << 4 << int(kTransportFailure);
+    QTest::newRow("kind 3") << 3;
+    QTest::newRow("kind 4") << 4;
 }
 
-void SendRunTest::droppedConnectionFailsOnlyThatRow()
+void SendRunTest::droppedConnectionMakesOnlyThatRowUnknown()
 {
     QFETCH(int, kind);
-    QFETCH(int, result);
     useKind(kind);
     m_queue->AddNumbersToQueue(Numbers(300));
     SendRun& run = makeRun();
-    // The second request's connection is closed without an answer.
+    // The second request's connection is closed without an answer: the gateway may have taken
+    // it, so the row is neither failed nor sent, and it stays in the queue as "结果未知".
     connect(&run, &SendRun::rowAnswered, this, [this](int rowId, int, int) {
         if (rowId == 1)
             QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 1, NamesOf(TheAppState().serverKind).path));
@@ -663,13 +631,13 @@ void SendRunTest::droppedConnectionFailsOnlyThatRow()
 
     QCOMPARE(r.end, SendRunEnd::Completed);
     QCOMPARE(r.acceptedRows, 2);
-    QCOMPARE(r.failedRows, 1);
+    QCOMPARE(r.failedRows, 0);
+    QCOMPARE(r.unknownRows, 1);
     QCOMPARE(m_dialogs->warnTexts().last(),
-             QStringLiteral("发送成功2组 共有200个 发送失败1组 共有100个"));
+             QStringLiteral("发送成功2组 共有200个 结果未知1组 共有100个"));
     QCOMPARE(m_queue->size(), 1);
     QCOMPARE(m_queue->row(0).ID, 2);
-    QCOMPARE(m_queue->row(0).fPart, result);
-    QCOMPARE(SendQueue::SatusText(result), QStringLiteral("发送失败-99998:网络连接失败"));
+    QCOMPARE(SendQueue::SatusText(m_queue->row(0).fPart), QStringLiteral("结果未知"));
     const QList<StoredRow> rows = SendedRows();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).MobileNumber, Numbers(100).join(QLatin1Char(';')));
@@ -708,7 +676,7 @@ void SendRunTest::databaseFailureWhileRecording()
     QVERIFY2(texts.at(0).startsWith(QStringLiteral("发送记录无法保存，发送已停止。")),
              qPrintable(texts.at(0)));
     QVERIFY(texts.at(0).contains(QStringLiteral("编号%1，100个号码").arg(lost.Title)));
-    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个"));
+    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个 未发送1组"));
     QCOMPARE(m_queue->size(), 1);
     QCOMPARE(m_queue->row(0).ID, 3);
 
@@ -749,7 +717,7 @@ void SendRunTest::databaseFailureWhileNextRequestInFlight()
              qPrintable(texts.at(0)));
     for (const SendedRecord& lost : r.unrecorded)
         QVERIFY(texts.at(0).contains(QStringLiteral("编号%1，100个号码").arg(lost.Title)));
-    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个"));
+    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个 未发送1组"));
     // Both went out, so neither is left to be sent again; the third was never tried.
     QCOMPARE(m_queue->size(), 1);
     QCOMPARE(m_queue->row(0).ID, 3);
@@ -801,7 +769,9 @@ void SendRunTest::stopEndsAfterTheRequestInFlight()
     QCOMPARE(sends().size(), 1);
     QCOMPARE(SendedRows().size(), 1);
     QCOMPARE(m_queue->size(), 2);
-    QCOMPARE(m_dialogs->warnTexts(), QStringList{QStringLiteral("发送成功1组 共有100个")});
+    // The summary names what the stop left unsent.
+    QCOMPARE(m_dialogs->warnTexts(),
+             QStringList{QStringLiteral("发送成功1组 共有100个 未发送2组")});
     QVERIFY(!run.running());
 }
 

@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(SendedNumbers(), QStringList{"13800138000"});
         QCOMPARE(QueueNumbers(window().queue()), QStringList({"13900000001", "13900000002"}));
         QCOMPARE(window().queue().row(0).fPart, 0);
-        QCOMPARE(m_dialogs->warnTexts().last(), QStringLiteral("发送成功1组 共有1个"));
+        QCOMPARE(m_dialogs->warnTexts().last(), QStringLiteral("发送成功1组 共有1个 未发送2组"));
         QVERIFY(!window().progressWindow()->isVisible());
     }
 

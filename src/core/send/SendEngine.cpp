@@ -1,0 +1,819 @@
+#include "core/send/SendEngine.h"
+
+#include "core/base/AppState.h"
+#include "core/base/Clock.h"
+#include "core/base/Dialogs.h"
+#include "core/base/ResponsiveCall.h"
+#include "core/base/SendActivity.h"
+#include "core/db/TDMData.h"
+#include "core/gateway/HttpClient.h"
+#include "core/history/SendJournalStore.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QTimer>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Velmora");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// Sends of this program in progress, from their first question on, and send loops among them.
+// Every send lives on the user-interface thread, so plain counters do.
+int g_activities = 0;
+int g_loops = 0;
+QList<SendEngine*> g_engines;
+
+QString ReadFailureMessage(const QString& error)
+{
+    return QStringLiteral("读取发送记录失败，发送已停止。\n") + error;
+}
+
+// The requests went out and were accepted, so the user must learn which ones have no record:
+// they are not in the queue any more (sending them again would reach the same people twice)
+// and not in the history either. Their journal rows stay pending, so the next start lists them
+// as "发送结果未知" as well.
+QString WriteFailureMessage(const QString& error, const QVector<SendedRecord>& lost)
+{
+    QString text = QStringLiteral("发送记录无法保存，发送已停止。\n");
+    for (const SendedRecord& rec : lost) {
+        text += QStringLiteral("已发出但没有记录的一组：编号%1，%2个号码（%3…），时间%4。\n")
+                    .arg(rec.Title)
+                    .arg(rec.SendFlag)
+                    .arg(rec.MobileNumber.left(12), rec.SendTime);
+    }
+    return text + error;
+}
+
+// One gateway request. It runs on a worker thread and owns everything it touches; the run reads
+// result and delivery only once done is set.
+struct SendJob {
+    GatewayClient client;
+    QString code, user, password, numbers, content, sendTime;
+    bool timed = false;
+    int result = 0;
+    HttpClient::Delivery delivery = HttpClient::Delivery::NotSent;
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // done once more, readable without the mutex while the run waits by yielding
+    std::atomic<bool> doneSeen{false};
+
+    void send()
+    {
+        const int r = timed ? client.SendTimed(code, user, password, sendTime, numbers, content)
+                            : client.SendNow(code, user, password, numbers, content);
+        const HttpClient::Delivery d = HttpClient::LastDeliveryOnThisThread();
+        const std::lock_guard<std::mutex> lock(mutex);
+        result = r;
+        delivery = d;
+        done = true;
+        doneSeen.store(true, std::memory_order_release);
+        finished.notify_all();
+    }
+    void waitDone()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return done; });
+    }
+};
+
+// The thread the requests run on while the run commits to the journal. It lives as long as the
+// program (a new thread per request costs about as much as a request to a nearby server) and is
+// never deleted, so the end of the program does not wait on it. A job abandoned by its run
+// still ends within the HTTP time limits; the next job waits for it, which is why an abandoned
+// request is handed to a pooled thread instead (see Loop::Await). After a request it keeps
+// looking for the next one for a moment before it sleeps: in a run the next one follows within
+// a fraction of a millisecond, and waking a sleeping thread on a virtual machine costs a good
+// part of that.
+class RequestThread {
+public:
+    static RequestThread& Instance()
+    {
+        static RequestThread* thread = new RequestThread;
+        return *thread;
+    }
+
+    // False when the thread is still busy with an earlier job (one that was abandoned).
+    bool start(std::shared_ptr<SendJob> job)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_busy)
+                return false;
+            m_busy = true;
+            m_job = std::move(job);
+            m_pending.store(true, std::memory_order_release);
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+private:
+    RequestThread() { std::thread([this] { serve(); }).detach(); }
+
+    void serve()
+    {
+        constexpr auto kLookingOn = std::chrono::milliseconds(2);
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + kLookingOn;
+            while (!m_pending.load(std::memory_order_acquire)
+                   && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            std::shared_ptr<SendJob> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_pending.load(std::memory_order_relaxed); });
+                job = std::move(m_job);
+                m_pending.store(false, std::memory_order_relaxed);
+            }
+            job->send();
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_busy = false;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::shared_ptr<SendJob> m_job;
+    std::atomic<bool> m_pending{false};
+    bool m_busy = false;
+};
+
+// The facade speaks BusinessService to every kind but 2, 3 and 4, so its pacing and its answer
+// codes apply to all of them.
+bool IsBusinessServiceKind(int serverKind)
+{
+    return serverKind != kSmsServiceKind && serverKind != kHttpQueryKind
+        && serverKind != kSoaProxyServiceKind;
+}
+
+// SendTime of the records: the clock's time as text, formatted anew only when the second
+// changes (formatting a date costs more than the rest of a record).
+class RecordTime {
+public:
+    explicit RecordTime(const Clock& clock)
+        : m_clock(clock)
+    {
+    }
+    QString now()
+    {
+        const QDateTime at = m_clock.now();
+        const qint64 second = at.toSecsSinceEpoch();
+        if (m_text.isNull() || second != m_second) {
+            m_second = second;
+            m_text = at.toString(kTimeFormat);
+        }
+        return m_text;
+    }
+
+private:
+    const Clock& m_clock;
+    qint64 m_second = 0;
+    QString m_text;
+};
+
+bool SameRequest(const SendItem& a, const SendItem& b)
+{
+    return a.numbers == b.numbers && a.text == b.text;
+}
+
+} // namespace
+
+// ---- Policies ------------------------------------------------------------------------------
+
+SendPolicy SendPolicy::Queue()
+{
+    return SendPolicy();
+}
+
+SendPolicy SendPolicy::Named()
+{
+    SendPolicy p;
+    p.repeatCheck = false;
+    p.balanceStop = BalanceStopRule::KindsOneAndTwo;
+    p.phsStop = false;
+    p.paceBusinessService = false;
+    p.summary = SummaryStyle::Numbers;
+    return p;
+}
+
+SendPolicy SendPolicy::Sheet()
+{
+    SendPolicy p;
+    p.repeatCheck = false;
+    p.setBalanceStale = false;
+    p.phsStop = false;
+    p.paceBusinessService = false;
+    p.reportBadSchedule = true;
+    p.summary = SummaryStyle::Numbers;
+    return p;
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+QString SendSummaryText(int acceptedRows, int acceptedNumbers, int failedRows, int failedNumbers)
+{
+    QString text = QStringLiteral("发送成功") + QString::number(acceptedRows)
+        + QStringLiteral("组 共有") + QString::number(acceptedNumbers) + QStringLiteral("个");
+    if (failedRows > 0) {
+        text += QStringLiteral(" 发送失败") + QString::number(failedRows) + QStringLiteral("组 共有")
+            + QString::number(failedNumbers) + QStringLiteral("个");
+    }
+    return text;
+}
+
+QString SendSummaryText(const SendRunResult& r)
+{
+    QString text = SendSummaryText(r.acceptedRows, r.acceptedNumbers, r.failedRows, r.failedNumbers);
+    if (r.unknownRows > 0) {
+        text += QStringLiteral(" 结果未知%1组 共有%2个").arg(r.unknownRows).arg(r.unknownNumbers);
+    }
+    if (r.unsentRows > 0)
+        text += QStringLiteral(" 未发送%1组").arg(r.unsentRows);
+    return text;
+}
+
+QString SendCountSummaryText(const SendRunResult& r)
+{
+    QString text = QStringLiteral("发送成功%1个 发送失败%2个").arg(r.acceptedRows).arg(r.failedRows);
+    if (r.unknownRows > 0)
+        text += QStringLiteral(" 结果未知%1个").arg(r.unknownRows);
+    if (r.unsentRows > 0)
+        text += QStringLiteral(" 未发送%1个").arg(r.unsentRows);
+    return text;
+}
+
+bool IsBalanceExhausted(int serverKind, int result)
+{
+    return IsBusinessServiceKind(serverKind) ? result == -1 : result == -13;
+}
+
+bool IsBalanceExhausted(BalanceStopRule rule, int serverKind, int result)
+{
+    if (rule == BalanceStopRule::EveryKind)
+        return IsBalanceExhausted(serverKind, result);
+    if (serverKind == kSmsServiceKind)
+        return result == -13;
+    return IsBusinessServiceKind(serverKind) && result == -1;
+}
+
+QString BadScheduleMessage(const QString& numbers, const QString& scheduleShown)
+{
+    return numbers + QStringLiteral("定时时间格式出错!") + scheduleShown;
+}
+
+QString RepeatQuestion(int times)
+{
+    return QStringLiteral("同样的手机和内容今天已经发过了") + QString::number(times)
+        + QStringLiteral("一次，\n\r你是否要重复发?");
+}
+
+QString UnknownRepeatQuestion(int unknown)
+{
+    return QStringLiteral("同样的手机和内容可能已经发送过（%1次发送结果未知），\n\r你是否要重复发?")
+        .arg(unknown);
+}
+
+QString RepeatForAllQuestion()
+{
+    return QStringLiteral("本次发送中以后重复的号码都按这次的选择处理吗?");
+}
+
+// ---- The engine ----------------------------------------------------------------------------
+
+SendEngine::Activity::Activity()
+{
+    ++g_activities;
+}
+
+SendEngine::Activity::~Activity()
+{
+    if (--g_activities == 0)
+        emit Notifier().idle();
+}
+
+SendActivityNotifier& SendEngine::Notifier()
+{
+    static SendActivityNotifier* notifier = new SendActivityNotifier;
+    return *notifier;
+}
+
+void SendEngine::RequestStopAll()
+{
+    for (SendEngine* engine : std::as_const(g_engines))
+        engine->requestStop();
+}
+
+SendEngine::SendEngine(Dialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , m_dialogs(dialogs)
+{
+    g_engines.append(this);
+}
+
+SendEngine::~SendEngine()
+{
+    g_engines.removeAll(this);
+}
+
+void SendEngine::setClock(const Clock* clock)
+{
+    m_clock = clock;
+}
+
+void SendEngine::setServer(const GatewayServer& server)
+{
+    m_server = server;
+}
+
+void SendEngine::setDatabase(const QSqlDatabase& db)
+{
+    m_db = db;
+}
+
+void SendEngine::setAnswerHook(std::function<void(int, int)> hook)
+{
+    m_answerHook = std::move(hook);
+}
+
+bool SendEngine::AnyRunning()
+{
+    return g_activities > 0;
+}
+
+void SendEngine::requestStop()
+{
+    if (m_running)
+        ++m_stopPresses;
+}
+
+// One run: the items, the stores and the state of the pipeline.
+class SendEngine::Loop {
+public:
+    Loop(SendEngine& engine, const QVector<SendItem>& items, const SendPolicy& policy)
+        : e(engine)
+        , items(items)
+        , policy(policy)
+        , clock(engine.m_clock ? *engine.m_clock : SystemTime())
+        , recordTime(clock)
+        , db(engine.m_db ? *engine.m_db
+                         : QSqlDatabase::database(TDMData::MainConnectionName(), false))
+        , sended(db)
+        , journal(db)
+        , client(engine.m_server ? *engine.m_server : GatewayServer::Current())
+    {
+        const AppState& app = TheAppState();
+        serverKind = app.serverKind;
+        code = app.enterpriseCode;
+        user = app.userId;
+        password = app.password;
+        limits = MessageLimits::FromAppState();
+        result.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+
+    void Run();
+
+    SendRunResult result;
+
+private:
+    // An answered request whose outcome is not committed yet.
+    struct Outcome {
+        int index = -1;
+        qint64 journalId = 0;
+        QString state;
+        int title = 0;
+        bool accepted = false;
+        SendedRecord record;
+    };
+    // A request whose intent is committed.
+    struct Request {
+        int index = -1;
+        qint64 journalId = 0;
+        std::shared_ptr<SendJob> job;
+    };
+
+    bool StopRequested() const { return e.m_stopPresses > 0; }
+    bool Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
+                qint64 removeId = 0);
+    bool CommitPending(const SendItem* intent = nullptr, qint64* intentId = nullptr,
+                       qint64 removeId = 0);
+    bool Start(Request& request);
+    // Waits for the answer; false when the wait was abandoned.
+    bool Await(const Request& request);
+    void Settle(const Request& request, bool answered);
+    // 0: send it; 1: skip it; -1: the database could not be read.
+    int AskRepeat(int index);
+    // Can this item go out without a word to the user, while the one before is still on its
+    // way and outcomes may be uncommitted?
+    bool Quiet(int index, const SendItem& inFlight);
+    void Finish(int index, ItemOutcome outcome, int title);
+    void FailDatabase(const QString& error);
+    void CountUnsent(int from);
+
+    SendEngine& e;
+    const QVector<SendItem>& items;
+    const SendPolicy& policy;
+    const Clock& clock;
+    RecordTime recordTime;
+    QSqlDatabase db;
+    SendedMsgStore sended;
+    SendJournalStore journal;
+    GatewayClient client;
+    MessageLimits limits;
+    int serverKind = 0;
+    QString code, user, password;
+
+    std::optional<Outcome> pending;   // answered, not committed
+    std::optional<RepeatAnswer> repeatForAll;
+    bool askedForAll = false;
+    bool requestMade = false;
+    int answers = 0;
+    int step = 0;
+    QString error;
+    bool ended = false;
+    bool writeFailed = false;
+};
+
+bool SendEngine::Loop::Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
+                              qint64 removeId)
+{
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    bool ok = true;
+    if (outcome) {
+        if (outcome->accepted)
+            ok = sended.Record(outcome->record, &error);
+        ok = ok
+            && journal.SetOutcome(outcome->journalId, outcome->state, outcome->title,
+                                  recordTime.now(), &error);
+    }
+    if (ok && intent) {
+        JournalEntry entry;
+        entry.RunID = result.runId;
+        entry.Numbers = intent->numbers;
+        entry.Content = intent->text;
+        entry.Schedule = intent->timed ? intent->schedule : QString();
+        entry.StartedAt = recordTime.now();
+        *intentId = journal.AddPending(entry, &error);
+        ok = *intentId != 0;
+    }
+    if (ok && removeId)
+        ok = journal.RemovePending(removeId, &error);
+    if (ok && !db.commit()) {
+        error = db.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
+// Commits the answered outcome (if any) together with the next intent or removal.
+bool SendEngine::Loop::CommitPending(const SendItem* intent, qint64* intentId, qint64 removeId)
+{
+    if (!pending && !intent && !removeId)
+        return true;
+    const std::optional<Outcome> outcome = std::move(pending);
+    pending.reset();
+    if (Commit(outcome ? &*outcome : nullptr, intent, intentId, removeId))
+        return true;
+    writeFailed = true;
+    if (outcome && outcome->accepted)
+        result.unrecorded.append(outcome->record);
+    return false;
+}
+
+bool SendEngine::Loop::Start(Request& request)
+{
+    const SendItem& item = items.at(request.index);
+    auto job = std::make_shared<SendJob>();
+    job->client = client;
+    job->code = code;
+    job->user = user;
+    job->password = password;
+    job->numbers = item.numbers;
+    job->content = item.text;
+    job->sendTime = item.schedule;
+    job->timed = item.timed;
+    request.job = job;
+    requestMade = true;
+    emit e.itemStarted(++step, items.size());
+    if (!RequestThread::Instance().start(job))
+        StartOffThread([job] { job->send(); });
+    return true;
+}
+
+bool SendEngine::Loop::Await(const Request& request)
+{
+    const std::shared_ptr<SendJob> job = request.job;
+    // Usually the answer is in by the time the commit beside it is written.
+    if (job->doneSeen.load(std::memory_order_acquire)) {
+        job->waitDone(); // makes what the request wrote visible here
+        return true;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, &e, [this, &waited] {
+        const qint64 left = HttpClient::TotalTimeoutMs() - waited.elapsed();
+        emit e.waitingForGateway(int(qMax<qint64>(0, (left + 999) / 1000)));
+    });
+    tick.start();
+    return AwaitResponsive([job] { return job->doneSeen.load(std::memory_order_acquire); },
+                           [job] { job->waitDone(); }, [this] { return e.m_stopPresses > 1; });
+}
+
+void SendEngine::Loop::Finish(int index, ItemOutcome outcome, int title)
+{
+    const SendItem& item = items.at(index);
+    switch (outcome) {
+    case ItemOutcome::Accepted:
+        ++result.acceptedRows;
+        result.acceptedNumbers += item.numberCount;
+        break;
+    case ItemOutcome::Failed:
+        ++result.failedRows;
+        result.failedNumbers += item.numberCount;
+        break;
+    case ItemOutcome::Unknown:
+        ++result.unknownRows;
+        result.unknownNumbers += item.numberCount;
+        break;
+    case ItemOutcome::Skipped:
+        ++result.skippedRows;
+        break;
+    case ItemOutcome::Unsent:
+        ++result.unsentRows;
+        break;
+    }
+    emit e.itemDone(index, outcome, title);
+}
+
+// What the answer (or its absence) makes of a request; the outcome waits in `pending` for the
+// next commit.
+void SendEngine::Loop::Settle(const Request& request, bool answered)
+{
+    const SendItem& item = items.at(request.index);
+    const int r = answered ? request.job->result : 0;
+    ++answers;
+    if (e.m_answerHook)
+        e.m_answerHook(answers, r);
+
+    Outcome o;
+    o.index = request.index;
+    o.journalId = request.journalId;
+    o.title = r;
+    if (answered && r >= 1) {
+        o.state = SendJournalStore::kAccepted;
+        o.accepted = true;
+        o.record.Title = r;
+        o.record.SendTime = recordTime.now();
+        o.record.MobileNumber = item.recordNumbers.isNull() ? item.numbers : item.recordNumbers;
+        o.record.Content = item.text;
+        o.record.SendFlag = item.sendFlag;
+        o.record.AllCount = PartCount(MessageLength(item.text), limits, item.partRule);
+        pending = o;
+        Finish(request.index, ItemOutcome::Accepted, r);
+        return;
+    }
+    // A request that left and got no answer may have been carried out: never call it failed.
+    if (!answered || request.job->delivery == HttpClient::Delivery::Unanswered) {
+        o.state = SendJournalStore::kUnknown;
+        pending = o;
+        Finish(request.index, ItemOutcome::Unknown, r);
+        return;
+    }
+    o.state = SendJournalStore::kFailed;
+    pending = o;
+    if (IsBalanceExhausted(policy.balanceStop, serverKind, r)) {
+        // The row stays as if unsent, as every row after it.
+        Finish(request.index, ItemOutcome::Unsent, r);
+        e.m_dialogs.ShowWarn(QStringLiteral("余额不足!"), false, kCaption);
+        result.end = SendRunEnd::BalanceStop;
+        ended = true;
+        return;
+    }
+    Finish(request.index, ItemOutcome::Failed, r);
+    if (policy.reportBadSchedule && r == -23 && serverKind != kBusinessServiceKind)
+        e.m_dialogs.ShowWarn(BadScheduleMessage(item.numbers, item.scheduleShown), false, kCaption);
+}
+
+int SendEngine::Loop::AskRepeat(int index)
+{
+    const SendItem& item = items.at(index);
+    // The answered request before may carry the same numbers and text and is not committed
+    // yet; the counts must see it, and the user may take a while to answer.
+    if (pending && SameRequest(items.at(pending->index), item) && !CommitPending()) {
+        FailDatabase(error);
+        return -1;
+    }
+    const int earlier = policy.repeatCheck ? sended.CountEarlier(item.numbers, item.text, &error) : 0;
+    const int unknown = earlier < 0 ? 0 : journal.CountUnknown(item.numbers, item.text, &error);
+    if (earlier < 0 || unknown < 0) {
+        e.m_dialogs.ShowWarn(ReadFailureMessage(error), false, kCaption);
+        result.end = SendRunEnd::DatabaseFailure;
+        result.databaseError = error;
+        ended = true;
+        return -1;
+    }
+    if (earlier == 0 && unknown == 0)
+        return 0;
+    RepeatAnswer answer = repeatForAll.value_or(policy.repeatAnswer);
+    if (answer == RepeatAnswer::Ask) {
+        // The answered outcome goes to disk before the question waits for the user.
+        if (!CommitPending()) {
+            FailDatabase(error);
+            return -1;
+        }
+        const QString question = unknown > 0 ? UnknownRepeatQuestion(unknown) : RepeatQuestion(earlier);
+        answer = e.m_dialogs.ShowWarn(question, true, kCaption) == 1 ? RepeatAnswer::ResendAll
+                                                                       : RepeatAnswer::SkipAll;
+        if (!askedForAll) {
+            askedForAll = true;
+            if (e.m_dialogs.ShowWarn(RepeatForAllQuestion(), true, kCaption) == 1)
+                repeatForAll = answer;
+        }
+    }
+    return answer == RepeatAnswer::ResendAll ? 0 : 1;
+}
+
+bool SendEngine::Loop::Quiet(int index, const SendItem& inFlight)
+{
+    if (index >= items.size() || StopRequested() || ended)
+        return false;
+    const SendItem& item = items.at(index);
+    if (item.refused || SameRequest(item, inFlight)
+        || (pending && SameRequest(items.at(pending->index), item)))
+        return false;
+    if (policy.phsStop && !item.numbers.isEmpty() && ExceedsPhsSendLimit(item.numbers, item.text))
+        return false;
+    if (policy.repeatCheck && sended.CountEarlier(item.numbers, item.text) != 0)
+        return false;
+    return journal.CountUnknown(item.numbers, item.text) == 0;
+}
+
+void SendEngine::Loop::FailDatabase(const QString& why)
+{
+    if (result.end != SendRunEnd::DatabaseFailure || result.databaseError.isEmpty())
+        result.databaseError = why;
+    result.end = SendRunEnd::DatabaseFailure;
+    ended = true;
+}
+
+void SendEngine::Loop::CountUnsent(int from)
+{
+    for (int i = from; i < items.size(); ++i)
+        Finish(i, ItemOutcome::Unsent, 0);
+}
+
+void SendEngine::Loop::Run()
+{
+    result.end = SendRunEnd::Completed;
+    if (!sended.Open(&error) || !journal.Open(&error)) {
+        FailDatabase(error);
+        e.m_dialogs.ShowWarn(ReadFailureMessage(error), false, kCaption);
+        CountUnsent(0);
+        return;
+    }
+    const bool pace = policy.paceBusinessService && IsBusinessServiceKind(serverKind);
+    // BusinessService wants a pause between requests anyway, so its requests go one after the
+    // other; for the others the next request overlaps the commit.
+    const bool overlap = !IsBusinessServiceKind(serverKind);
+
+    int next = 0;
+    while (!ended && next < items.size()) {
+        if (StopRequested()) {
+            result.end = SendRunEnd::Stopped;
+            break;
+        }
+        const SendItem& item = items.at(next);
+        if (item.refused) {
+            emit e.itemStarted(++step, items.size());
+            Finish(next++, ItemOutcome::Failed, 0);
+            continue;
+        }
+        if (policy.phsStop && !item.numbers.isEmpty()
+            && ExceedsPhsSendLimit(item.numbers, item.text)) {
+            if (!CommitPending()) {
+                FailDatabase(error);
+                break;
+            }
+            e.m_dialogs.ShowWarn(PhsSendLimitMessage(), false, kCaption);
+            result.end = SendRunEnd::PhsLimit;
+            break;
+        }
+        const int repeat = AskRepeat(next);
+        if (repeat < 0)
+            break;
+        if (repeat > 0) {
+            Finish(next++, ItemOutcome::Skipped, 0);
+            continue;
+        }
+
+        Request current;
+        current.index = next;
+        if (!CommitPending(&item, &current.journalId)) {
+            FailDatabase(error);
+            break;
+        }
+        if (pace && requestMade
+            && !WaitResponsive(item.numberCount * 2, [this] { return StopRequested(); })) {
+            CommitPending(nullptr, nullptr, current.journalId);
+            result.end = SendRunEnd::Stopped;
+            break;
+        }
+        Start(current);
+
+        // While a request is on its way: commit what is answered, with the next intent when
+        // the next item needs no question, and start that one as soon as the answer is in.
+        for (;;) {
+            Request ahead;
+            bool aheadReady = false;
+            bool committed = true;
+            if (overlap && Quiet(current.index + 1, items.at(current.index))) {
+                ahead.index = current.index + 1;
+                aheadReady = CommitPending(&items.at(ahead.index), &ahead.journalId);
+                committed = aheadReady;
+            } else {
+                committed = CommitPending();
+            }
+            const QString commitError = error;
+            const bool answered = Await(current);
+            Settle(current, answered);
+            next = current.index + 1;
+            if (!committed) {
+                // The request in flight is settled; its outcome may still be kept.
+                CommitPending();
+                FailDatabase(commitError);
+                break;
+            }
+            if (!answered && !ended) {
+                result.end = SendRunEnd::Stopped;
+                ended = true;
+            }
+            if (ended || StopRequested()) {
+                if (!ended)
+                    result.end = SendRunEnd::Stopped;
+                ended = true;
+                // The next intent was committed, but its request never left.
+                if (!CommitPending(nullptr, nullptr, aheadReady ? ahead.journalId : 0))
+                    FailDatabase(error);
+                break;
+            }
+            if (!aheadReady)
+                break;
+            current = ahead;
+            Start(current);
+        }
+    }
+    if (pending && !CommitPending())
+        FailDatabase(error);
+    if (writeFailed)
+        e.m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, result.unrecorded), false,
+                             kCaption);
+    CountUnsent(next);
+}
+
+SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& policy)
+{
+    if (g_loops > 0) {
+        SendRunResult busy;
+        busy.end = SendRunEnd::AlreadyRunning;
+        return busy;
+    }
+    Activity activity;
+    ++g_loops;
+    m_running = true;
+    m_stopPresses = 0;
+    emit runningChanged(true);
+    if (policy.setBalanceStale)
+        TheAppState().balanceStale = true;
+    emit runStarted(items.size());
+
+    Loop loop(*this, items, policy);
+    loop.Run();
+    SendRunResult result = loop.result;
+
+    emit runEnded();
+    SendActivity::NoteSendEnded();
+    --g_loops;
+    m_running = false;
+    emit runningChanged(false);
+    result.summary = policy.summary == SummaryStyle::Rows ? SendSummaryText(result)
+                                                          : SendCountSummaryText(result);
+    m_dialogs.ShowWarn(result.summary, false, kCaption);
+    return result;
+}
