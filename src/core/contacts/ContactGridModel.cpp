@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -55,10 +56,17 @@ ContactGridModel::ContactGridModel(QObject* parent) : QAbstractTableModel(parent
 void ContactGridModel::SetRows(ContactRows rows, GroupNames groups)
 {
     beginResetModel();
+    ContactRows old;
+    old.swap(m_rows);
     m_rows = std::move(rows);
     m_groups = std::move(groups);
     Rebuild();
     endResetModel();
+    // Freeing a large view's texts takes a while and nothing waits for it: the new rows are
+    // shown first and the old ones go away on a pool thread (their texts are shared with nobody
+    // here, and sharing counts are atomic).
+    if (old.size() > 20000)
+        QThreadPool::globalInstance()->start([rows = std::move(old)]() mutable { rows.clear(); });
 }
 
 void ContactGridModel::SetGroupNames(GroupNames groups)

@@ -85,3 +85,7 @@ struct ContactRow {
 };
 
 using ContactRows = QVector<ContactRow>;
+
+// A row holds only implicitly shared texts and plain values: a grid of 100,000 rows grows by
+// moving memory, not by moving every text one by one.
+Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);

@@ -5,6 +5,7 @@
 #include "core/base/Branding.h"
 #include "core/base/ConfigIni.h"
 #include "ui/app/TfMain.h"
+#include "ui/contacts/ContactWindows.h"
 #include "ui/tools/AccountWindows.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
@@ -17,6 +18,7 @@
 void RegisterProgramWindows(MainWindowRegistry& registry)
 {
     RegisterAccountWindows(registry);
+    RegisterContactWindows(registry);
     // The send window docks itself as it is created: it is the first page the user sees.
     registry.Register(NavWindow::SendFromExcel, [](TfMain& main) {
         auto* window = new TfSendFromExcel(main.dialogs());
