@@ -32,15 +32,19 @@ const char* ColumnOf(ConditionField field)
     }
 }
 
+// Every row for which a row with the same value and a higher ID exists. Written as a lookup
+// per row rather than as a join against the grouped table: SQLite gives that join no index and
+// walks the grouped rows once per contact, which at 100,000 contacts never ends. IS matches a
+// missing value with a missing value, as grouping does.
 QString DuplicateFinder(const char* column, bool nonEmpty)
 {
     const QString c = QString::fromLatin1(column);
-    QString sql = QStringLiteral("select ContactInfo .* from ContactInfo   Left Join (Select Max(ID) "
-                                 "as ID, %1 From ContactInfo  Group By %1 ) as T On "
-                                 "(ContactInfo.ID = T.ID) Where T.ID Is Null ")
+    QString sql = QStringLiteral("select ContactInfo.* from ContactInfo where exists (select 1 "
+                                 "from ContactInfo as T where T.%1 is ContactInfo.%1 and "
+                                 "T.ID > ContactInfo.ID)")
                       .arg(c);
     if (nonEmpty)
-        sql += QStringLiteral("and (ContactInfo.%1 is not null and ContactInfo.%1<>'')").arg(c);
+        sql += QStringLiteral(" and (ContactInfo.%1 is not null and ContactInfo.%1<>'')").arg(c);
     return sql;
 }
 

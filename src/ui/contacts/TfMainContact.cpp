@@ -640,6 +640,11 @@ void TfMainContact::btnAddContactClick()
 {
     FillEditorGroups(TheAppState().contactGroupId);
     m_editor->SetRow(ContactRow());
+    RunEditor(QStringLiteral("添加成功!"));
+}
+
+void TfMainContact::RunEditor(const QString& storedText)
+{
     if (m_editor->exec() != QDialog::Accepted) {
         // Contacts stored with "保存后新增" stay; the grid shows them.
         Reload();
@@ -651,7 +656,7 @@ void TfMainContact::btnAddContactClick()
         ReportError(store.lastError());
         return;
     }
-    m_dialogs.ShowWarn(QStringLiteral("添加成功!"), false);
+    m_dialogs.ShowWarn(storedText, false);
     Reload();
 }
 
@@ -668,17 +673,7 @@ void TfMainContact::btnEditContactClick()
         return;
     }
     m_editor->SetRow(*stored);
-    if (m_editor->exec() != QDialog::Accepted) {
-        Reload();
-        return;
-    }
-    ContactRow row = m_editor->row();
-    if (!store.Save(&row)) {
-        ReportError(store.lastError());
-        return;
-    }
-    m_dialogs.ShowWarn(QStringLiteral("修改成功!"), false);
-    Reload();
+    RunEditor(QStringLiteral("修改成功!"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -117,6 +117,8 @@ private:
     void ReportError(const QString& error);
     const ContactRow* CurrentRow() const;
     void FillEditorGroups(qint64 preselect);
+    // Shows the editor; OK stores its row, reports storedText and reloads.
+    void RunEditor(const QString& storedText);
     void Busy(bool on);
 
     Dialogs& m_dialogs;
