@@ -82,7 +82,8 @@ bool Fill()
         // One contact in twenty shares its number with an earlier one.
         const qint64 mobile = 13800000000LL + (i % 20 == 19 ? qint64(rng() % (i + 1)) : i);
         q.addBindValue(qint64(2 + rng() % kGroups));
-        q.addBindValue(family[i % family.size()] + QStringLiteral("客户%1").arg(i));
+        // Names repeat now and then, as they do in a real book.
+        q.addBindValue(family[i % family.size()] + QStringLiteral("客户%1").arg(i % 80000));
         q.addBindValue(i % 2 ? QStringLiteral("男") : QStringLiteral("女"));
         q.addBindValue(QStringLiteral("1980-%1-%2").arg(1 + i % 12).arg(1 + i % 28));
         q.addBindValue(QString::number(mobile));
@@ -117,7 +118,8 @@ void ShowView(benchmark::State& state, const std::function<ContactView(ContactSt
         }
         model.SetRows(std::move(loaded), names);
         rows = model.rowCount();
-        benchmark::DoNotOptimize(model.CellText(0, ContactColumn::Name));
+        if (rows > 0)
+            benchmark::DoNotOptimize(model.CellText(0, ContactColumn::Name));
     }
     state.counters["rows"] = rows;
 }
