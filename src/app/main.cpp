@@ -38,6 +38,8 @@ int main(int argc, char* argv[])
         return 0;
 
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // The browser panes share the application's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

@@ -54,6 +54,8 @@ const char* const kMainIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ContactCat_PCatID ON ContactCat(PCatID)",
     "CREATE INDEX IF NOT EXISTS ContactInfo_CatID ON ContactInfo(CatID)",
     "CREATE INDEX IF NOT EXISTS ContactInfo_Mobile ON ContactInfo(Mobile)",
+    "CREATE INDEX IF NOT EXISTS ContactInfo_Tel ON ContactInfo(Tel)",
+    "CREATE INDEX IF NOT EXISTS ContactInfo_Name ON ContactInfo(Name)",
     "CREATE INDEX IF NOT EXISTS MsgCat_CatID ON MsgCat(CatID)",
     "CREATE INDEX IF NOT EXISTS CommonMSG_CatID ON CommonMSG(CatID)",
     "CREATE INDEX IF NOT EXISTS SendedMsg_SendTime ON SendedMsg(SendTime)",
@@ -234,5 +236,9 @@ bool ApplySchemaChanges(QSqlDatabase db, QString* error)
                                 "Reason TEXT, AddedAt TEXT)"),
                  error))
         return false;
+    // A database of an earlier version gets the lookup indexes it lacks (the contact book's
+    // finders and group views depend on them at tens of thousands of contacts).
+    for (const char* sql : kMainIndexes)
+        ExecSql(db, QString::fromUtf8(sql));
     return CreateSendJournal(db, error);
 }

@@ -5,6 +5,7 @@
 #include "core/base/Branding.h"
 #include "core/base/ConfigIni.h"
 #include "ui/app/TfMain.h"
+#include "ui/contacts/ContactWindows.h"
 #include "ui/tools/AccountWindows.h"
 #include "ui/history/HistoryWindows.h"
 #include "ui/history/TfSendedSMS.h"
@@ -21,6 +22,7 @@ void RegisterProgramWindows(MainWindowRegistry& registry)
 {
     RegisterAccountWindows(registry);
     RegisterHistoryWindows(registry);
+    RegisterContactWindows(registry);
     // The send window docks itself as it is created: it is the first page the user sees.
     registry.Register(NavWindow::SendFromExcel, [](TfMain& main) {
         auto* window = new TfSendFromExcel(main.dialogs());

@@ -19,6 +19,9 @@ std::vector<std::pair<const char*, TestFactory>>& Registry()
 static std::unique_ptr<QCoreApplication> MakeTestApplication(int& argc, char** argv)
 {
 #ifdef VELMORA_TEST_WIDGETS
+    // Browser panes share the application's graphics context; it must be said before the
+    // application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return std::make_unique<QApplication>(argc, argv);
 #else
     return std::make_unique<QCoreApplication>(argc, argv);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <functional>
+
+// An embedded browser pane: the vendor's pages and the program's generated pages. Script errors
+// stay silent, addresses of other programs (the messenger's chat scheme, mailto:) and pages
+// asking for a new window go to the desktop, never inside the pane.
+class WebPane : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit WebPane(const QString& objectName, QWidget* parent = nullptr);
+
+    // Replaces the body of the document the pane holds by the HTML fragment. While the pane is
+    // still loading, the fragment is put in once the document is there (the last one wins).
+    void ShowHtml(const QString& html);
+    bool busy() const { return m_loading; }
+
+    // Asked for every navigation the pane is about to make; true takes it over (the pane then
+    // does not navigate).
+    using Interceptor = std::function<bool(const QUrl& url)>;
+    void setInterceptor(Interceptor interceptor) { m_interceptor = std::move(interceptor); }
+    // How addresses for other programs are opened; QDesktopServices by default.
+    using Opener = std::function<bool(const QUrl& url)>;
+    void setExternalOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // The address generated pages resolve their relative links against.
+    static QUrl BlankAddress() { return QUrl(QStringLiteral("qrc:/velmora/blank.html")); }
+
+signals:
+    // A fragment given to ShowHtml is in the document.
+    void htmlShown();
+
+private:
+    friend class WebPanePage;
+    void ApplyHtml(const QString& html);
+
+    bool m_loading = false;
+    bool m_pending = false;
+    QString m_pendingHtml;
+    Interceptor m_interceptor;
+    Opener m_opener;
+};

@@ -1,0 +1,401 @@
+#include "ContactBook.h"
+#include "TestRegistry.h"
+
+#include "core/contacts/ContactSearch.h"
+#include "core/contacts/ContactStore.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using testsupport::ContactBook;
+
+Q_DECLARE_METATYPE(QVector<Condition>)
+
+namespace {
+
+QStringList Names(const ContactRows& rows)
+{
+    QStringList names;
+    for (const ContactRow& r : rows)
+        names << r[ContactText::Name];
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestContactStore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ContactBook> m_book;
+    std::unique_ptr<ContactStore> m_store;
+
+    QStringList Shown(const ContactView& view)
+    {
+        ContactRows rows;
+        if (!m_store->Load(view, &rows))
+            return {QStringLiteral("<failed: %1>").arg(m_store->lastError())};
+        return Names(rows);
+    }
+
+    // Root 1 has child 5, 5 has children 7 and 9, 9 has child 12; 20 is a second branch.
+    void BuildTree()
+    {
+        QVERIFY(m_book->group(5, "华东", 1));
+        QVERIFY(m_book->group(7, "上海", 5));
+        QVERIFY(m_book->group(9, "浙江", 5));
+        QVERIFY(m_book->group(12, "杭州", 9));
+        QVERIFY(m_book->group(20, "华北", 1));
+    }
+
+private slots:
+    void init()
+    {
+        m_book = std::make_unique<ContactBook>();
+        QVERIFY2(m_book->ok(), qPrintable(m_book->error()));
+        m_store = std::make_unique<ContactStore>(m_book->db());
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        m_book.reset();
+    }
+
+    void expansionIsDepthFirstAndReachesEveryLevel()
+    {
+        BuildTree();
+        QCOMPARE(m_store->ExpandGroup(5), QStringLiteral("5,7,9,12"));
+        QCOMPARE(m_store->GroupView(5).sql,
+                 QStringLiteral("select * from ContactInfo where CatID in(5,7,9,12)"));
+        m_book->contact(12, "三级");
+        m_book->contact(7, "一级");
+        m_book->contact(20, "别组");
+        QCOMPARE(Shown(m_store->GroupView(5)), (QStringList{"一级", "三级"}));
+        QCOMPARE(Shown(m_store->GroupView(9)), QStringList{"三级"});
+        int yields = 0;
+        m_store->ExpandGroup(5, [&] { ++yields; });
+        QCOMPARE(yields, 3); // one per child row read
+    }
+
+    void rootGroupShowsEveryContact()
+    {
+        BuildTree();
+        m_book->contact(7, "有组");
+        m_book->contact(99, "组已删");
+        m_book->contact(QVariant(), "无组");
+        QCOMPARE(m_store->GroupView(1).sql, QStringLiteral("select * from ContactInfo "));
+        QCOMPARE(m_store->GroupView(0).sql, QStringLiteral("select * from ContactInfo "));
+        QCOMPARE(Shown(m_store->GroupView(1)), (QStringList{"无组", "有组", "组已删"}));
+    }
+
+    void expansionOfACycleEnds()
+    {
+        // An older database may hold a cycle: 30 -> 31 -> 32 -> 30.
+        QVERIFY(m_book->group(30, "甲", 32));
+        QVERIFY(m_book->group(31, "乙", 30));
+        QVERIFY(m_book->group(32, "丙", 31));
+        QVERIFY(m_book->group(33, "丁", 31));
+        QCOMPARE(m_store->ExpandGroup(30), QStringLiteral("30,31,32,33"));
+    }
+
+    void newGroupsTakeMaxPlusOneBelowTheCurrentGroup()
+    {
+        QCOMPARE(m_store->NextGroupId(), qint64(2));
+        BuildTree();
+        const qint64 id = m_store->AddGroup("客户's", 1);
+        QCOMPARE(id, qint64(21));
+        QCOMPARE(m_store->FindGroup("客户's"), std::optional<qint64>(21));
+        const auto groups = m_store->Groups();
+        QCOMPARE(groups.last().PCatID, qint64(1));
+
+        QSqlQuery(m_book->db()).exec("delete from ContactCat");
+        QCOMPARE(m_store->NextGroupId(), qint64(1));
+    }
+
+    void targetGroupsLeaveOutTheRoot()
+    {
+        BuildTree();
+        QStringList names;
+        for (const ContactGroup& g : m_store->TargetGroups())
+            names << g.CatName;
+        QCOMPARE(names, (QStringList{"华东", "上海", "浙江", "杭州", "华北"}));
+    }
+
+    void deletingAGroupKeepsItsSubGroupsAndContacts()
+    {
+        BuildTree();
+        m_book->contact(5, "华东客户");
+        m_book->contact(7, "上海客户");
+        QVERIFY(m_store->DeleteGroup(5));
+        QCOMPARE(m_book->count(), 2);
+        const auto groups = m_store->Groups();
+        const auto shanghai = std::find_if(groups.begin(), groups.end(),
+                                           [](const ContactGroup& g) { return g.CatID == 7; });
+        QVERIFY(shanghai != groups.end());
+        QCOMPARE(shanghai->PCatID, qint64(5)); // a missing parent: shown at the top level
+        QCOMPARE(Shown(m_store->GroupView(7)), QStringList{"上海客户"});
+        QVERIFY(Shown(m_store->GroupView(1)).contains("华东客户"));
+        QCOMPARE(GroupNames(groups).name(5), QString());
+    }
+
+    void changeParent_data()
+    {
+        QTest::addColumn<qint64>("group");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<qint64>("parentAfter");
+        QTest::newRow("itself") << qint64(5) << "华东" << int(ContactStore::ParentChange::Self)
+                                << qint64(1);
+        QTest::newRow("child") << qint64(5) << "浙江"
+                               << int(ContactStore::ParentChange::Descendant) << qint64(1);
+        QTest::newRow("grandchild") << qint64(5) << "杭州"
+                                    << int(ContactStore::ParentChange::Descendant) << qint64(1);
+        QTest::newRow("no such group") << qint64(5) << "不存在"
+                                       << int(ContactStore::ParentChange::NoSuchGroup)
+                                       << qint64(1);
+        QTest::newRow("other branch") << qint64(9) << "华北"
+                                      << int(ContactStore::ParentChange::Changed) << qint64(20);
+        QTest::newRow("apostrophe") << qint64(12) << "O'Neil's"
+                                    << int(ContactStore::ParentChange::Changed) << qint64(40);
+        QTest::newRow("up to the root") << qint64(12) << "通讯录"
+                                        << int(ContactStore::ParentChange::Changed) << qint64(1);
+    }
+    void changeParent()
+    {
+        QFETCH(qint64, group);
+        QFETCH(QString, parentName);
+        QFETCH(int, outcome);
+        QFETCH(qint64, parentAfter);
+        BuildTree();
+        QVERIFY(m_book->group(40, "O'Neil's", 20));
+        const qint64 before = group == 5 ? 1 : group == 9 ? 5 : 9;
+        QCOMPARE(int(m_store->ChangeParent(group, parentName)), outcome);
+        for (const ContactGroup& g : m_store->Groups()) {
+            if (g.CatID == group)
+                QCOMPARE(g.PCatID, outcome == int(ContactStore::ParentChange::Changed)
+                                       ? parentAfter
+                                       : before);
+        }
+    }
+
+    void apostrophesInGroupNames()
+    {
+        const qint64 id = m_store->AddGroup("Joe's", 1);
+        QVERIFY(id > 1);
+        QVERIFY(m_store->RenameGroup(id, "Ann's '"));
+        QCOMPARE(m_store->FindGroup("Ann's '"), std::optional<qint64>(id));
+        QCOMPARE(m_store->FindGroup("Joe's"), std::nullopt);
+    }
+
+    void savingAContactKeepsEveryValue()
+    {
+        ContactRow row;
+        row.hasCatID = true;
+        row.CatID = 1;
+        row[ContactText::Name] = "O'Brien \"老王\"";
+        row[ContactText::Mobile] = "13800138000";
+        row[ContactText::Remark] = "a,b'c";
+        row.hasScore = true;
+        row.Score = 12.5;
+        QVERIFY2(m_store->Save(&row), qPrintable(m_store->lastError()));
+        QVERIFY(row.ID > 0);
+        auto stored = m_store->Contact(row.ID);
+        QVERIFY(stored);
+        QCOMPARE((*stored)[ContactText::Name], row[ContactText::Name]);
+        QCOMPARE((*stored)[ContactText::Remark], row[ContactText::Remark]);
+        QCOMPARE(stored->Score, 12.5);
+
+        stored->CatID = 7;
+        (*stored)[ContactText::Name] = "Nobody's";
+        QVERIFY(m_store->Save(&*stored));
+        QCOMPARE(m_book->count(), 1);
+        QCOMPARE(m_store->Contact(row.ID)->CatID, qint64(7));
+        QCOMPARE((*m_store->Contact(row.ID))[ContactText::Name], QString("Nobody's"));
+        QCOMPARE(m_store->Contact(row.ID + 100), std::nullopt);
+    }
+
+    void bulkDeleteAndMoveHandleEveryMarkedRow()
+    {
+        // More rows than one transaction holds.
+        QVector<qint64> ids;
+        QVERIFY(m_book->db().transaction());
+        for (int i = 0; i < ContactStore::kBulkChunk * 2 + 17; ++i)
+            ids << m_book->contact(1, QString::number(i));
+        QVERIFY(m_book->db().commit());
+        InterruptFlag interrupt{true}; // left over from an earlier loop: cleared at the start
+        BulkResult moved = m_store->MoveMarked(ids.mid(0, 300), 20, interrupt);
+        QVERIFY(moved.ok());
+        QCOMPARE(moved.done, 300);
+        QCOMPARE(m_book->count("where CatID=20"), 300);
+        BulkResult deleted = m_store->DeleteMarked(ids, interrupt);
+        QVERIFY(deleted.ok());
+        QVERIFY(!deleted.interrupted);
+        QCOMPARE(deleted.done, ids.size());
+        QCOMPARE(m_book->count(), 0);
+    }
+
+    void interruptStopsAfterTheRowInHand()
+    {
+        QVector<qint64> ids;
+        for (int i = 0; i < 10; ++i)
+            ids << m_book->contact(1, QString::number(i));
+        InterruptFlag interrupt{false};
+        int rows = 0;
+        // The window's input runs between rows; a click on "中断操作" lands during the fourth.
+        BulkResult r = m_store->DeleteMarked(ids, interrupt, [&] {
+            if (++rows == 4)
+                interrupt = true;
+        });
+        QVERIFY(r.interrupted);
+        QCOMPARE(r.done, 4);
+        QCOMPARE(m_book->count(), 6); // committed although stopped
+        r = m_store->MoveMarked(ids.mid(4), 5, interrupt);
+        QVERIFY(!r.interrupted);
+        QCOMPARE(m_book->count("where CatID=5"), 6);
+    }
+
+    void conditionFragments_data()
+    {
+        QTest::addColumn<QVector<Condition>>("conditions");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+        const QString all = " select * from ContactInfo  where 1=1 ";
+        QTest::newRow("nothing typed") << QVector<Condition>{{ConditionField::Name, "", true}}
+                                       << all << QVariantList{};
+        QTest::newRow("fuzzy name, exact mobile")
+            << QVector<Condition>{{ConditionField::Mobile, "138", false},
+                                  {ConditionField::Name, "王", true}}
+            << all + " and name like ? and Mobile=?" << QVariantList{"%王%", "138"};
+        QTest::newRow("group is always exact")
+            << QVector<Condition>{{ConditionField::Group, "华东", true}}
+            << all + " and CatID in( select CatID from ContactCat where  CatName=?)"
+            << QVariantList{"华东"};
+        QTest::newRow("other, exact")
+            << QVector<Condition>{{ConditionField::Other, "x", false}}
+            << all + " and (Other1=? or Other2=? or Other3=? or Other4=?)"
+            << QVariantList{"x", "x", "x", "x"};
+    }
+    void conditionFragments()
+    {
+        QFETCH(QVector<Condition>, conditions);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        const ContactView view = ConditionView(conditions);
+        QCOMPARE(view.sql, sql);
+        QCOMPARE(view.values, values);
+    }
+
+    void conditionSearchFindsItsRows()
+    {
+        BuildTree();
+        const qint64 a = m_book->contact(5, "王's 五", "13800000001");
+        m_book->contact(7, "李四", "13800000002");
+        QSqlQuery(m_book->db())
+            .exec(QString("update ContactInfo set Other3='甲乙', Addr2='Main St''s' where ID=%1")
+                      .arg(a));
+        QCOMPARE(Shown(ConditionView({{ConditionField::Other, "甲乙", false}})),
+                 QStringList{"王's 五"});
+        QCOMPARE(Shown(ConditionView({{ConditionField::Other, "乙", true}})),
+                 QStringList{"王's 五"});
+        QCOMPARE(Shown(ConditionView({{ConditionField::Group, "华东", true}})),
+                 QStringList{"王's 五"}); // not the sub-group's contact
+        QCOMPARE(Shown(ConditionView({{ConditionField::Mobile, "1380000000", false}})),
+                 QStringList{});
+        QCOMPARE(Shown(ConditionView({})).size(), 2);
+    }
+
+    void apostrophesInEveryTypedValue()
+    {
+        m_book->contact(1, "Tom");
+        for (int f = 0; f < kConditionFieldCount; ++f) {
+            for (bool fuzzy : {true, false}) {
+                const auto view =
+                    ConditionView({{static_cast<ConditionField>(f), "O'Neil", fuzzy}});
+                QCOMPARE(Shown(view), QStringList{});
+            }
+        }
+        m_book->contact(1, "D'Arcy", "139'1");
+        QCOMPARE(Shown(*QuickSearchView("'")), QStringList{"D'Arcy"});
+        QCOMPARE(Shown(*QuickSearchView("9'1")), QStringList{"D'Arcy"});
+        QVERIFY(!QuickSearchView(QString()));
+    }
+
+    void quickSearchLooksAtNameMobileAndQq()
+    {
+        m_book->contact(1, "张三", "13911112222");
+        const qint64 qq = m_book->contact(1, "李四", "13800000000");
+        QSqlQuery(m_book->db()).exec(QString("update ContactInfo set QQ='1111' where ID=%1").arg(qq));
+        m_book->contact(1, "王五", "13700000000", "1111");
+        QCOMPARE(Shown(*QuickSearchView("1111")), (QStringList{"张三", "李四"}));
+    }
+
+    void duplicateFindersKeepTheNewestRow()
+    {
+        const qint64 a = m_book->contact(1, "甲", "13800000001", "010");
+        const qint64 b = m_book->contact(1, "乙", "13800000001", "020");
+        const qint64 c = m_book->contact(1, "丙", "13800000001", "010");
+        m_book->contact(1, "丁", "13900000000", QVariant());
+        m_book->contact(1, "戊", "", QVariant());
+        m_book->contact(1, "己", "", QVariant());
+        ContactRows rows;
+        QVERIFY(m_store->Load(FinderView(ContactFinder::MobileDuplicates), &rows));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].ID + rows[1].ID, a + b);
+        QVERIFY(m_store->Load(FinderView(ContactFinder::TelDuplicates), &rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].ID, a);
+        Q_UNUSED(c);
+
+        // Marking all a finder lists and deleting it keeps one row per number.
+        InterruptFlag interrupt{false};
+        QVERIFY(m_store->Load(FinderView(ContactFinder::MobileDuplicates), &rows));
+        QVector<qint64> ids;
+        for (const auto& r : rows)
+            ids << r.ID;
+        QVERIFY(m_store->DeleteMarked(ids, interrupt).ok());
+        QVERIFY(m_store->Load(FinderView(ContactFinder::MobileDuplicates), &rows));
+        QVERIFY(rows.isEmpty());
+    }
+
+    void nameFinders()
+    {
+        m_book->contact(1, "甲");
+        m_book->contact(1, "甲");
+        m_book->contact(1, "");
+        m_book->contact(1, "");
+        m_book->contact(1, QString());
+        m_book->contact(1, QString());
+        ContactRows rows;
+        QVERIFY(m_store->Load(FinderView(ContactFinder::NameDuplicates), &rows));
+        QCOMPARE(Names(rows), QStringList{"甲"});
+        QVERIFY(m_store->Load(FinderView(ContactFinder::NameDuplicatesAll), &rows));
+        QCOMPARE(rows.size(), 3); // the surplus 甲, the surplus empty and the surplus missing
+    }
+
+    void emptyFindersMatchTheEmptyTextOnly()
+    {
+        m_book->contact(1, "有号", "13800000000");
+        m_book->contact(1, "空号", "");
+        m_book->contact(1, "无号", QVariant());
+        m_book->contact(1, "", "13900000000");
+        m_book->contact(1, QString(), "13700000000");
+        QCOMPARE(Shown(FinderView(ContactFinder::EmptyMobile)), QStringList{"空号"});
+        ContactRows rows;
+        QVERIFY(m_store->Load(FinderView(ContactFinder::EmptyName), &rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][ContactText::Mobile], QString("13900000000"));
+        QCOMPARE(Shown(FinderView(ContactFinder::MobileDuplicates)), QStringList{});
+    }
+
+    void aFailedStatementLeavesNoRows()
+    {
+        ContactRows rows;
+        rows.resize(3);
+        QVERIFY(!m_store->Load({"select * from NoSuchTable", {}}, &rows));
+        QVERIFY(rows.isEmpty());
+        QVERIFY(!m_store->lastError().isEmpty());
+    }
+};
+
+VELMORA_TEST(TestContactStore)
+#include "tst_ContactStore.moc"
