@@ -304,6 +304,26 @@ private slots:
         QCOMPARE(CollectPhsNumbers(gbk, {}), QStringList({"075512345678", "075512345678"}));
     }
 
+    void writtenLinesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        // "楼" is C2 A5 in GB18030, which is also valid UTF-8 ("¥").
+        QTest::newRow("GBK that looks like UTF-8")
+            << QStringList{QString::fromUtf8("楼"), "13800138000"};
+        QTest::newRow("plain GBK") << QStringList{QString::fromUtf8("客户名单"), "13800138000"};
+    }
+    void writtenLinesReadBackAsWritten()
+    {
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("numbers.txt");
+        QString error;
+        QVERIFY2(WriteTextFileLines(path, lines, &error), qPrintable(error));
+        QStringList back;
+        QVERIFY2(ReadTextFileLines(path, &back, &error), qPrintable(error));
+        QCOMPARE(back, lines);
+    }
+
     void splitLinesLikeAListOfLines()
     {
         QCOMPARE(SplitTextLines(u"a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
