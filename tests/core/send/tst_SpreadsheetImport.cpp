@@ -337,7 +337,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // empty: the file does not exist
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("text named .xlsx") << QByteArray("13800138000\r\n13912345678\r\n");
-        QTest::newRow("broken zip") << QByteArray("PK\x03\x04garbage that is not a zip at all", 40);
+        QTest::newRow("broken zip")
+            << QByteArray("PK\x03\x04" "garbage that is not a zip at all");
         QTest::newRow("broken xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
                                            + QByteArray(600, '\0');
     }
