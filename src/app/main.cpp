@@ -44,12 +44,19 @@ int main(int argc, char* argv[])
 
     TheAppState().appDir = ResolveDataFolder(app.arguments(), QApplication::applicationDirPath());
 
-    // Creation order: the data module first, then the main window (whose creation runs the login
-    // and opens the databases), then every working window.
+    // Creation order: the data module first, then the main window, its start-up (login, the
+    // databases and their schema changes, the notice reader), then every working window.
     TDMData data;
     TfMain mainWindow(&data);
-    if (!mainWindow.loginSucceeded())
+    switch (mainWindow.Start()) {
+    case TfMain::StartResult::Started:
+        break;
+    case TfMain::StartResult::LoginEnded:
         return 0;
+    case TfMain::StartResult::DatabaseFailed:
+    case TfMain::StartResult::SchemaFailed:
+        return 1; // already shown to the user
+    }
     AppDialogs().setParentWidget(&mainWindow);
     RegisterProgramWindows(AppWindowRegistry());
     mainWindow.CreateWorkingWindows(AppWindowRegistry());

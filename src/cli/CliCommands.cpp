@@ -40,8 +40,15 @@ extern "C" void OnInterrupt(int signal)
 // workbook (row by row), as the user sees them.
 bool ReadCandidates(const QString& path, QStringList* candidates, QString* error)
 {
-    const SpreadsheetReader::Format format = SpreadsheetReader::DetectFormat(path);
+    QString why;
+    const SpreadsheetReader::Format format = SpreadsheetReader::DetectFormat(path, &why);
     if (format == SpreadsheetReader::Format::None) {
+        // A workbook the reader cannot read is reported with the reader's own message: read as
+        // text, its raw bytes could yield "numbers" nobody wrote.
+        if (SpreadsheetReader::LooksLikeWorkbook(path)) {
+            *error = why;
+            return false;
+        }
         QStringList lines;
         if (!ReadTextFileLines(path, &lines, error))
             return false;
@@ -77,7 +84,14 @@ bool ReadMessage(const CliArguments& a, QString* text, QString* error)
             + file.errorString();
         return false;
     }
-    QString t = DecodeTextFile(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // Half a character would go out as mojibake to every recipient.
+    if (IsBrokenUtf8(bytes)) {
+        *error = QStringLiteral("内容文件 ") + a.textFile
+            + QStringLiteral(" 不是有效的 UTF-8 文本（有残缺的字符），请检查并另存为 UTF-8 或 GBK");
+        return false;
+    }
+    QString t = DecodeTextFile(bytes);
     // The line break that ends the file's last line is no part of the message.
     while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
         t.chop(1);
@@ -226,10 +240,14 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
 
     // The message box never holds more than the account allows; here the text comes whole, so
     // one that is too long is refused rather than cut.
+    // The signature the send appends counts as well.
     const int limit = MessageLimits::FromAppState().limit(true);
-    if (MessageLength(message) > limit) {
-        err << QStringLiteral("内容超过%1个字（现有%2个字）").arg(limit).arg(MessageLength(message))
-            << Qt::endl;
+    const int length = MessageLength(AppendSignature(message, app.defaultSign));
+    if (length > limit) {
+        err << QStringLiteral("内容超过%1个字（现有%2个字）").arg(limit).arg(length);
+        if (length != MessageLength(message))
+            err << QStringLiteral("，含签名") << app.defaultSign;
+        err << Qt::endl;
         return kExitSetup;
     }
 

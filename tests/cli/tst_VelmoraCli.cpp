@@ -382,6 +382,13 @@ void VelmoraCliTest::setupErrors_data()
     QTest::newRow("text over the account's maximum")
         << QStringList{"send", "--numbers", "@numbers", "--text", QString(301, QChar('x'))}
         << "内容超过300个字";
+    QTest::newRow("text over the maximum with the signature")
+        << QStringList{"send", "--numbers", "@numbers", "--text", QString(296, QChar('x'))}
+        << "内容超过300个字";
+    QTest::newRow("damaged workbook, reported by the reader")
+        << QStringList{"send", "--numbers", "@damaged", "--text", kText} << "damaged.xlsx";
+    QTest::newRow("message file with a character cut")
+        << QStringList{"send", "--numbers", "@numbers", "--text-file", "@cut"} << "cut.txt";
 }
 
 void VelmoraCliTest::setupErrors()
@@ -390,8 +397,14 @@ void VelmoraCliTest::setupErrors()
     QFETCH(QString, message);
     const QString numbers = writeFile("numbers.txt", "13900000000\n");
     const QString empty = writeFile("empty.txt", "no numbers here\n");
+    // A zip package cut short; its raw bytes hold a number.
+    const QString damaged = writeFile("damaged.xlsx", "PK\x03\x04" "\x14\x01\x02\x03" " 13900000000 \n");
+    // "您好，账单已出" in UTF-8 with the last character's final byte missing.
+    const QString cut = writeFile("cut.txt", QString::fromUtf8("您好，账单已出").toUtf8().chopped(1));
     args.replaceInStrings(QStringLiteral("@numbers"), numbers);
     args.replaceInStrings(QStringLiteral("@empty"), empty);
+    args.replaceInStrings(QStringLiteral("@damaged"), damaged);
+    args.replaceInStrings(QStringLiteral("@cut"), cut);
     const CliRun r = run(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));

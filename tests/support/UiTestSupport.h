@@ -4,6 +4,8 @@
 // QtWidgets. Include by relative path ("../UiTestSupport.h").
 
 #include <QApplication>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +29,25 @@ void OnceShown(QObject* context, std::function<void(T*)> action)
         }
         QFAIL("the expected window was not shown");
     });
+}
+
+// The labels under root (root included) that show a text holding marker and would interpret it
+// as rich text: markup from outside in them would be rendered, links and images followed.
+inline QStringList LabelsInterpretingMarkup(QWidget* root, const QString& marker)
+{
+    QList<QLabel*> labels = root->findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(root))
+        labels << self;
+    QStringList found;
+    for (QLabel* label : labels) {
+        if (!label->text().contains(marker))
+            continue;
+        const bool rich = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (rich)
+            found << (label->objectName().isEmpty() ? label->text() : label->objectName());
+    }
+    return found;
 }
 
 } // namespace uitest

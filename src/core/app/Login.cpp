@@ -9,6 +9,8 @@
 #include "core/app/MainWindowRules.h"
 #include "core/base/PasswordScramble.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <memory>
 
@@ -250,13 +252,20 @@ int LoginAttempt(const LoginInput& input, ConfigIni& config, AppState& state, Di
     if (!ApplyServerSettings(config, input.serverIndex, state))
         return kLoginNotDone;
 
+    // The whole attempt, retries included, waits at most the deadline: each call may take the
+    // full time limit of a request, and three of them would keep the user waiting three minutes.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = services.deadlineMs > 0 ? services.deadlineMs : kLoginDeadlineMs;
+    auto late = [&clock, deadline] { return clock.elapsed() >= deadline; };
+    const StopCheck stopWaiting = [&gone, &late] { return gone() || late(); };
     const LoginServices::Query query = services.queryUserInfo
         ? services.queryUserInfo
-        : LoginServices::Query([&abandoned](const GatewayServer& server, const QString& code,
-                                            const QString& user, const QString& password, int& A,
-                                            int& B, int& C, UserInfoFields& fields) {
+        : LoginServices::Query([&stopWaiting](const GatewayServer& server, const QString& code,
+                                              const QString& user, const QString& password,
+                                              int& A, int& B, int& C, UserInfoFields& fields) {
               return QueryUserInfoInBackground(server, code, user, password, A, B, C, fields,
-                                               abandoned);
+                                               stopWaiting);
           });
     const GatewayServer server{state.serverUrl, state.serverKind, config};
 
@@ -274,12 +283,13 @@ int LoginAttempt(const LoginInput& input, ConfigIni& config, AppState& state, Di
         return r;
     };
     int r = call();
-    for (int n = 1; r == kServerUnreachable && n < kLoginQueryAttempts && !gone(); ++n) {
+    for (int n = 1; r == kServerUnreachable && n < kLoginQueryAttempts && !gone() && !late();
+         ++n) {
         if (services.wait)
             services.wait(kLoginRetryWaitMs);
         else
             WaitResponsive(kLoginRetryWaitMs, abandoned);
-        if (gone())
+        if (gone() || late())
             break;
         r = call();
     }

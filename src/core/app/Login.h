@@ -87,6 +87,10 @@ struct LoginServices {
     // Called with true when the attempt starts working and with false when it ends, before any
     // message is shown (the window disables its button and shows the busy cursor).
     std::function<void(bool busy)> busy;
+    // The longest a whole attempt waits for the gateway, retries included; 0 or less: the
+    // default kLoginDeadlineMs. A gateway that takes connections but never answers then ends
+    // with the network message after about a minute.
+    int deadlineMs = 0;
 };
 
 // The results of an attempt.
@@ -99,6 +103,7 @@ enum LoginResult {
 // Pause before each retry of an unreachable server, and how many calls are made at most.
 constexpr int kLoginRetryWaitMs = 1000;
 constexpr int kLoginQueryAttempts = 3;
+constexpr int kLoginDeadlineMs = 60000;
 
 // One press of the login button: checks the input, reads the chosen server's settings, asks the
 // gateway for the account (retrying twice when it cannot be reached), derives balance, limits

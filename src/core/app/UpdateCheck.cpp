@@ -8,18 +8,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QProcess>
 #include <QThread>
 
 #include <atomic>
 
 // What the download thread and this side share. The thread owns the file while it runs; this
-// side touches the file again only after the thread has finished.
+// side touches the file again only after the thread has finished. The download goes to a
+// temporary file beside the updater, which replaces the previous updater only when complete: a
+// failed or cancelled download leaves the previous updater as it was.
 struct UpdateCheck::Download {
     QString path;
     QString serviceBase;
     QString updaterExe;
-    QFile file;
+    QSaveFile file;
     std::atomic<qint64> received{0};
     std::atomic<qint64> total{-1};
     std::atomic<bool> cancel{false};
@@ -104,7 +107,7 @@ void UpdateCheck::RunUpdate()
     d->path = app.appDir + app.updaterExe;
     d->serviceBase = LoadBranding(kVendorServiceUrl);
     d->file.setFileName(d->path);
-    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!d->file.open(QIODevice::WriteOnly)) {
         FailUpdate();
         emit updateFinished(false);
         return;
@@ -155,12 +158,12 @@ void UpdateCheck::FinishDownload()
     std::shared_ptr<Download> d = std::move(m_download);
     m_download.reset();
     m_downloadThread = nullptr;
-    d->file.close();
     emit downloadEnded();
 
-    if (!d->ok) {
+    if (!d->ok || !d->file.commit()) {
         // A cancelled download is the user's own choice: nothing to report. What was written so
-        // far stays on disk.
+        // far goes with the temporary file.
+        d->file.cancelWriting();
         if (!d->cancel)
             FailUpdate();
         emit updateFinished(false);

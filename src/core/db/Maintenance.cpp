@@ -1,9 +1,12 @@
 #include "core/db/Maintenance.h"
 
 #include "core/base/AppState.h"
+#include "core/db/JetConverter.h"
+#include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,7 +156,59 @@ void Reopen(TDMData& data)
         data.ApplySchemaChanges();
 }
 
+// Keeps the file at path under keptPath without it ever being missing at path: a second name for
+// the same file where the file system has hard links, a full copy elsewhere.
+bool KeepAlongside(const QString& path, const QString& keptPath, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::create_hard_link(std::filesystem::path(path.toStdU16String()),
+                                      std::filesystem::path(keptPath.toStdU16String()), ec);
+    if (!ec)
+        return true;
+    QFile source(path);
+    if (source.copy(keptPath))
+        return true;
+    *error = QStringLiteral("无法保留原数据库 %1: %2").arg(Native(path), source.errorString());
+    return false;
+}
+
+// A backup of an earlier installation is an Access file: a copy of it is converted beside the
+// database and given this program's tables, then restored like any backup of ours. The chosen
+// file itself is only read. *converted gets the converted copy, which the caller removes.
+bool ConvertJetBackup(const QString& from, const QString& converted, QString* error)
+{
+    QFile::remove(converted);
+    QFile source(from);
+    if (!source.copy(converted)) {
+        *error = QStringLiteral("无法复制 %1: %2").arg(Native(from), source.errorString());
+        return false;
+    }
+    // The converter keeps the Jet original beside its result; here that is our own copy.
+    const QString jetCopy = JetBackupName(converted);
+    if (!ConvertJetToSqlite(converted, error)) {
+        QFile::remove(converted);
+        return false;
+    }
+    QFile::remove(jetCopy);
+    ScopedConnection con(converted, false);
+    if (!con.isOpen()) {
+        *error = con.error();
+        return false;
+    }
+    return CreateMainSchema(con.db(), error) && ApplySchemaChanges(con.db(), error);
+}
+
 } // namespace
+
+QString RestoreKeptName(const QString& databasePath, const QDateTime& when)
+{
+    const QString base =
+        databasePath + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int i = 1; QFileInfo::exists(name); ++i)
+        name = base + QStringLiteral("-%1").arg(i);
+    return name;
+}
 
 QString MainDatabasePath()
 {
@@ -225,13 +280,16 @@ bool BackupMainDatabase(const QString& folder, QString* target, QString* error)
     return true;
 }
 
-bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, QString* error)
+bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, QString* error,
+                         QString* kept)
 {
     QString err;
     const QString dest = MainDatabasePath();
     const QString from = QDir(folder).filePath(TheAppState().dbFileName);
     if (source)
         *source = from;
+    if (kept)
+        kept->clear();
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -242,16 +300,26 @@ bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, 
         return fail(QStringLiteral("找不到备份文件 %1").arg(Native(from)));
     if (SameFile(from, dest))
         return fail(QStringLiteral("%1 就是正在使用的数据库").arg(Native(from)));
-    if (!CheckProgramDatabase(from, &err))
-        return fail(err);
 
-    // The restored copy is made beside the database (so that the final rename stays within one
-    // folder) and checked again there before anything is replaced.
+    // Copies are made beside the database, so that the final rename stays within one folder.
     const QString staged = dest + QStringLiteral(".restore");
-    const QString kept = dest + QStringLiteral(".old");
+    const QString converted = dest + QStringLiteral(".restore-jet");
+    QString readFrom = from;
+    struct RemoveOnExit {
+        QString path;
+        ~RemoveOnExit() { QFile::remove(path); }
+    } convertedGoes{converted};
+    if (IsJetFile(from)) {
+        if (!ConvertJetBackup(from, converted, &err))
+            return fail(QStringLiteral("%1 无法转换: %2").arg(Native(from), err));
+        readFrom = converted;
+    }
+    if (!CheckProgramDatabase(readFrom, &err))
+        return fail(readFrom == from ? err : err.replace(Native(converted), Native(from)));
+
     QFile::remove(staged);
     {
-        ScopedConnection con(from, true);
+        ScopedConnection con(readFrom, true);
         if (!con.isOpen() || !con.VacuumInto(staged, &err)) {
             QFile::remove(staged);
             return fail(con.isOpen() ? err : con.error());
@@ -271,31 +339,32 @@ bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, 
     if (!NoPendingLog(dest, &err))
         return undo(err);
 
-    // The current file stays, under another name, until the restored one has opened.
-    QFile::remove(kept);
+    // The replaced database stays beside the restored one under a dated name, and it gets that
+    // name before anything moves: the main file is replaced by one rename, so that at every
+    // moment there is a complete database under the main name.
     const bool hadCurrent = QFileInfo::exists(dest);
-    if (hadCurrent && !ReplaceFile(dest, kept, &err))
+    const QString keptName = RestoreKeptName(dest, QDateTime::currentDateTime());
+    if (hadCurrent && !KeepAlongside(dest, keptName, &err))
         return undo(err);
-    if (!ReplaceFile(staged, dest, &err)) {
-        if (hadCurrent) {
-            QString ignored;
-            ReplaceFile(kept, dest, &ignored);
-        }
+    if (!ReplaceFile(staged, dest, &err))
         return undo(err);
-    }
     if (!data.ReopenMain()) {
         err = data.lastError();
         data.CloseMain();
         QFile::remove(dest + QStringLiteral("-wal"));
         QFile::remove(dest + QStringLiteral("-shm"));
+        // Put the previous database back under the main name; its dated copy stays as well.
         if (hadCurrent) {
+            const QString back = dest + QStringLiteral(".back");
             QString ignored;
-            ReplaceFile(kept, dest, &ignored);
+            if (KeepAlongside(keptName, back, &ignored))
+                ReplaceFile(back, dest, &ignored);
         }
         return undo(err);
     }
     data.ApplySchemaChanges();
-    QFile::remove(kept);
+    if (kept && hadCurrent)
+        *kept = keptName;
     return true;
 }
 

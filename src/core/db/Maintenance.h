@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 class TDMData;
 
 // Backup, restore and compaction of the main database (AppState::dbFileName in appDir).
@@ -25,10 +27,17 @@ bool CheckProgramDatabase(const QString& path, QString* error);
 bool BackupMainDatabase(const QString& folder, QString* target, QString* error);
 
 // Replaces the main database by folder/dbFileName. The chosen file must be a database of this
-// program; it is copied beside the main database and checked before anything is replaced, and
-// the current file is kept until the restored one has opened (it is put back otherwise). The
+// program, or an Access file of an earlier installation (a copy of it is converted); it is copied
+// beside the main database and checked before anything is replaced. The replaced database is
+// kept beside it under RestoreKeptName and never deleted (*kept gets that name); the main file
+// is replaced in one rename, so there is always a complete database under the main name. The
 // main connection is closed meanwhile and open again afterwards. *source gets the file read.
-bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, QString* error);
+bool RestoreMainDatabase(TDMData& data, const QString& folder, QString* source, QString* error,
+                         QString* kept = nullptr);
+
+// The name under which a restore keeps the database it replaced: the database path followed by
+// "." and the time (yyyyMMdd-HHmmss), with "-1", "-2", ... when that name is taken.
+QString RestoreKeptName(const QString& databasePath, const QDateTime& when);
 
 // Rewrites the main database compacted: the work file dbFileName + "1" is written and checked,
 // then renamed over the database in one step, so that one file of the same name remains. The

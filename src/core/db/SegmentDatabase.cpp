@@ -22,6 +22,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -528,12 +529,12 @@ QString NewConnectionName()
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
-// The prepared lookup of one connection, kept as a child of the connection's driver so that it
-// lives exactly as long as the connection (and in its thread). Preparing the statement costs
-// more than running it, and the send window looks up every row it queues.
+// The ranges of one connection's vinfo table, read into memory at the first lookup and kept as a
+// child of the connection's driver so that they live exactly as long as the connection (and in
+// its thread). The send window looks up every row it queues, and a query per lookup costs far
+// more than a binary search. The program never writes the table while it is open; a connection
+// closed and opened again (perhaps on another file) reads the table again.
 class SegmentLookupCache : public QObject {
-    static constexpr int kLookupCacheKiB = 8192;
-
 public:
     explicit SegmentLookupCache(QSqlDriver* driver)
         : QObject(driver)
@@ -553,90 +554,71 @@ public:
         return new SegmentLookupCache(driver);
     }
 
-    bool Prepare(QSqlDatabase db)
-    {
-        m_prepared = false;
-        // A database of an earlier installation may lack the index; adding it is worth the one
-        // write (and harmless when the file is read-only: the lookup then scans).
-        QSqlQuery(db).exec(QString::fromLatin1(kCreateVinfoIndex));
-        // Lookups land anywhere in the table; a page cache that holds the whole segment database
-        // (about 8 MB) saves a file read on most of them. A larger cache set by others stays.
-        {
-            QSqlQuery cache(db);
-            if (cache.exec(QStringLiteral("PRAGMA cache_size")) && cache.next()) {
-                const qlonglong size = cache.value(0).toLongLong();
-                cache.finish();
-                if (size < 0 && size > -kLookupCacheKiB)
-                    cache.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kLookupCacheKiB));
-            }
-        }
+    // True while the ranges read belong to the connection as it is open now: closing the
+    // connection finalizes every statement of it, the open marker below included.
+    bool isCurrent() const { return m_loaded && Statement(); }
 
-        // The ranges the builder writes are disjoint, so the range with the greatest HB not above
-        // the prefix is the only candidate: one index step, also when no range holds the prefix.
-        // Ranges that overlap or are malformed (another source) need the full condition, which
-        // scans the index below the prefix when nothing contains it. The program never writes
-        // the table while it is open; a connection opened again is checked again.
-        m_disjoint = false;
-        {
-            QSqlQuery check(db);
-            check.setForwardOnly(true);
-            if (check.exec(QStringLiteral(
-                    "SELECT EXISTS (SELECT 1 FROM (SELECT HB, HE, LAG(HE) OVER (ORDER BY HB) "
-                    "AS prevHE FROM vinfo) WHERE HB IS NULL OR HE IS NULL OR HE < HB "
-                    "OR prevHE >= HB)"))
-                && check.next())
-                m_disjoint = check.value(0).toInt() == 0;
+    bool Load(QSqlDatabase db)
+    {
+        m_loaded = false;
+        m_ranges.clear();
+        m_records.clear();
+        m_marker = QSqlQuery(db);
+        if (!m_marker.prepare(QStringLiteral("SELECT 1")))
+            return false;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT HB, HE, Sec, city, post, zip, Type FROM vinfo "
+                                   "WHERE HB IS NOT NULL AND HE IS NOT NULL ORDER BY HB")))
+            return false;
+        while (q.next()) {
+            SegmentRecord rec;
+            rec.sec = q.value(2).toString();
+            rec.city = q.value(3).toString();
+            rec.post = q.value(4).toString();
+            rec.zip = q.value(5).toString();
+            rec.type = q.value(6).toString();
+            m_ranges.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), 0,
+                                int(m_records.size())});
+            m_records.push_back(std::move(rec));
         }
-        m_query = QSqlQuery(db);
-        m_query.setForwardOnly(true);
-        const QString sql = m_disjoint
-            ? QStringLiteral("SELECT HE, Sec, city, post, zip, Type FROM vinfo WHERE HB <= ? "
-                             "ORDER BY HB DESC LIMIT 1")
-            : QStringLiteral("SELECT HE, Sec, city, post, zip, Type FROM vinfo "
-                             "WHERE HB <= ? AND HE >= ? ORDER BY HB DESC LIMIT 1");
-        m_prepared = m_query.prepare(sql);
-        return m_prepared;
+        // The highest end among each range and those before it: the search below the prefix
+        // stops where no earlier range can reach it.
+        qint64 reach = std::numeric_limits<qint64>::min();
+        for (Range& r : m_ranges) {
+            reach = std::max(reach, r.he);
+            r.reachBefore = reach;
+        }
+        m_loaded = true;
+        return true;
     }
 
-    enum Result { Found, NotFound, Failed };
-
-    Result Run(int segment, SegmentRecord* out)
+    // The range holding the segment; of overlapping ones, the one that starts last.
+    const SegmentRecord* Find(int segment) const
     {
-        // Qt's result object owns the statement (it finalizes it when the connection closes);
-        // the statement itself is driven through SQLite directly, which spares the per-row
-        // record and variant building of QSqlQuery.
-        sqlite3_stmt* stmt = m_prepared ? Statement() : nullptr;
-        if (!stmt)
-            return Failed;
-        sqlite3_reset(stmt);
-        if (sqlite3_bind_int(stmt, 1, segment) != SQLITE_OK
-            || (!m_disjoint && sqlite3_bind_int(stmt, 2, segment) != SQLITE_OK))
-            return Failed;
-        Result result = Failed;
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            result = NotFound;
-            if (sqlite3_column_type(stmt, 0) != SQLITE_NULL
-                && sqlite3_column_int64(stmt, 0) >= segment) {
-                out->sec = ColumnText(stmt, 1);
-                out->city = ColumnText(stmt, 2);
-                out->post = ColumnText(stmt, 3);
-                out->zip = ColumnText(stmt, 4);
-                out->type = ColumnText(stmt, 5);
-                result = Found;
-            }
-        } else if (rc == SQLITE_DONE) {
-            result = NotFound;
+        auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), qint64(segment),
+                                   [](qint64 s, const Range& r) { return s < r.hb; });
+        while (it != m_ranges.begin()) {
+            --it;
+            if (it->reachBefore < segment)
+                break;
+            if (it->he >= segment)
+                return &m_records[size_t(it->record)];
         }
-        // Ends the statement's read transaction, so that it does not hold back the journal.
-        sqlite3_reset(stmt);
-        return result;
+        return nullptr;
     }
 
 private:
+    struct Range {
+        qint64 hb;
+        qint64 he;
+        qint64 reachBefore;
+        int record;
+    };
+
     sqlite3_stmt* Statement() const
     {
-        const QSqlResult* result = m_query.result();
+        const QSqlResult* result = m_marker.result();
         if (!result)
             return nullptr;
         const QVariant handle = result->handle();
@@ -645,17 +627,10 @@ private:
         return *static_cast<sqlite3_stmt* const*>(handle.constData());
     }
 
-    static QString ColumnText(sqlite3_stmt* stmt, int column)
-    {
-        const void* text = sqlite3_column_text16(stmt, column);
-        if (!text)
-            return QString();
-        return QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(stmt, column) / 2);
-    }
-
-    QSqlQuery m_query;
-    bool m_disjoint = false;
-    bool m_prepared = false;
+    QSqlQuery m_marker;
+    bool m_loaded = false;
+    std::vector<Range> m_ranges;
+    std::vector<SegmentRecord> m_records;
 };
 
 } // namespace
@@ -778,17 +753,12 @@ bool FindSegment(QSqlDatabase db, const QString& number, SegmentRecord* out)
         return false;
 
     SegmentLookupCache* cache = SegmentLookupCache::Of(db.driver());
-    SegmentRecord record;
-    SegmentLookupCache::Result result = cache->Run(segment, &record);
-    if (result == SegmentLookupCache::Failed) {
-        // First use, or the connection was closed and opened again since (which ends its
-        // statements): prepare afresh once.
-        if (!cache->Prepare(db))
-            return false;
-        result = cache->Run(segment, &record);
-    }
-    if (result != SegmentLookupCache::Found)
+    if (!cache->isCurrent() && !cache->Load(db))
         return false;
+    const SegmentRecord* found = cache->Find(segment);
+    if (!found)
+        return false;
+    SegmentRecord record = *found;
     record.number = number;
     if (out)
         *out = record;

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTime>
 #include <xlsxwriter.h>
@@ -129,7 +131,25 @@ GridExportData GridExportFromModel(const QAbstractItemModel& model)
 
 QString DefaultExportFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-export"));
+    // The user's own cache folder, not a shared temporary one: there anybody on the machine could
+    // read the exported numbers and texts, or put a link in place of the folder beforehand.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return QDir(base).filePath(QStringLiteral("velmora/exports"));
+}
+
+int RemoveOldExports(const QString& folder, const QDateTime& now)
+{
+    const QDateTime limit = now.addDays(-kExportKeepDays);
+    int removed = 0;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (file.lastModified() < limit && QFile::remove(file.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString SpreadsheetColumnName(int column)
@@ -158,6 +178,12 @@ QString ExportGridToSpreadsheet(const GridExportData& grid, const QString& title
     const QString dir = folder.isEmpty() ? DefaultExportFolder() : folder;
     if (!QDir().mkpath(dir))
         return fail(QStringLiteral("无法创建导出文件夹：") + QDir::toNativeSeparators(dir));
+    if (folder.isEmpty()) {
+        // Only the user may enter the folder; the files in it are made owner-only as well.
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner);
+        RemoveOldExports(dir, QDateTime::currentDateTime());
+    }
     QString path;
     {
         // Claim a fresh name; the writer replaces the empty file.

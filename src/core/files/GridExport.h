@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QDateTime;
 class Dialogs;
 
 // How a grid column is written into the export workbook.
@@ -35,8 +36,14 @@ GridFieldKind GridFieldKindOf(QMetaType type);
 // column's kind from the types of its values (numeric only when every non-null value is).
 GridExportData GridExportFromModel(const QAbstractItemModel& model);
 
-// The folder the exports are written to: "velmora-export" in the system's temporary folder.
+// The folder the exports are written to: "velmora/exports" in the user's own cache folder,
+// readable by the user alone. Exports in it are removed after kExportKeepDays days.
 QString DefaultExportFolder();
+constexpr int kExportKeepDays = 7;
+
+// Removes the exported workbooks (*.xlsx) in folder last written more than kExportKeepDays days
+// before now; returns how many went. An export of the last week stays: it may still be open.
+int RemoveOldExports(const QString& folder, const QDateTime& now);
 
 // Writes the grid as an .xlsx workbook with one sheet "Sheet1":
 //   row 1        the title in B1, font size 12;

@@ -1,12 +1,14 @@
 // OpenDocument spreadsheets (.ods): the package is opened with orcus's zip reader and content.xml
-// is read with Qt's XML reader, repeated rows and cells expanded.
+// is read with orcus's SAX parser (several times faster than Qt's reader on big sheets), repeated
+// rows and cells expanded.
 
 #include "core/files/CellText.h"
 #include "core/files/WorkbookParts.h"
 
 #include <QDateTime>
-#include <QXmlStreamReader>
+#include <QHash>
 #include <cmath>
+#include <orcus/sax_parser.hpp>
 
 namespace workbook_detail {
 
@@ -15,50 +17,6 @@ namespace {
 const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
-
-int RepeatCount(const QXmlStreamAttributes& a, const QString& name, int limit)
-{
-    bool ok = false;
-    const qint64 n = a.value(kTableNs, name).toLongLong(&ok);
-    if (!ok || n < 1)
-        return 1;
-    return int(qMin<qint64>(n, limit));
-}
-
-// The text of a paragraph (the reader stands on its start), with spaces, tabs and line breaks.
-QString ReadParagraph(QXmlStreamReader& r)
-{
-    QString text;
-    int depth = 1;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isCharacters()) {
-            text += r.text();
-        } else if (r.isStartElement()) {
-            const QStringView name = r.name();
-            if (name == QLatin1String("s")) {
-                bool ok = false;
-                const int n = r.attributes().value(kTextNs, QStringLiteral("c")).toInt(&ok);
-                text += QString(ok && n > 0 ? qMin(n, 1000) : 1, QLatin1Char(' '));
-                r.skipCurrentElement();
-            } else if (name == QLatin1String("tab")) {
-                text += QLatin1Char('\t');
-                r.skipCurrentElement();
-            } else if (name == QLatin1String("line-break")) {
-                text += QLatin1Char('\n');
-                r.skipCurrentElement();
-            } else if (name == QLatin1String("annotation") || name == QLatin1String("note")) {
-                r.skipCurrentElement(); // comments are not the cell's text
-            } else {
-                ++depth; // span, a, ...
-            }
-        } else if (r.isEndElement()) {
-            if (--depth == 0)
-                break;
-        }
-    }
-    return text;
-}
 
 // "PT08H30M00S", possibly with days ("P1DT2H") or fractions of a second.
 QString DurationText(QStringView value)
@@ -110,61 +68,296 @@ QString DateValueText(const QString& value)
            + rounded.toString(QStringLiteral("hh:mm:ss"));
 }
 
-// The cell the reader stands on: its shown text, and the reader left on its end.
-QString ReadCell(QXmlStreamReader& r)
+// The shown text of a cell from its value attributes, else its paragraphs.
+QString CellText(QStringView type, const QString& value, const QString& dateValue,
+                 const QString& timeValue, const QString& booleanValue,
+                 const QStringList& paragraphs)
 {
-    const QXmlStreamAttributes a = r.attributes();
-    const QStringView type = a.value(kOfficeNs, QStringLiteral("value-type"));
-    QStringList paragraphs;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isEndElement())
-            break; // the cell's own end: children are read whole below
-        if (!r.isStartElement())
-            continue;
-        if (r.name() == QLatin1String("p") || r.name() == QLatin1String("h"))
-            paragraphs << ReadParagraph(r);
-        else
-            r.skipCurrentElement(); // annotations, frames
-    }
     if (type == QLatin1String("float") || type == QLatin1String("percentage")
         || type == QLatin1String("currency")) {
         bool ok = false;
-        const double d = a.value(kOfficeNs, QStringLiteral("value")).toDouble(&ok);
+        const double d = value.toDouble(&ok);
         if (ok)
             return NumberDisplayText(d);
     } else if (type == QLatin1String("date")) {
-        const QString v = a.value(kOfficeNs, QStringLiteral("date-value")).toString();
-        if (!v.isEmpty())
-            return DateValueText(v);
+        if (!dateValue.isEmpty())
+            return DateValueText(dateValue);
     } else if (type == QLatin1String("time")) {
-        const QStringView v = a.value(kOfficeNs, QStringLiteral("time-value"));
-        if (!v.isEmpty())
-            return DurationText(v);
+        if (!timeValue.isEmpty())
+            return DurationText(timeValue);
     } else if (type == QLatin1String("boolean")) {
-        const QStringView v = a.value(kOfficeNs, QStringLiteral("boolean-value"));
-        if (!v.isEmpty())
-            return v == QLatin1String("true") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (!booleanValue.isEmpty())
+            return booleanValue == QLatin1String("true") ? QStringLiteral("TRUE")
+                                                         : QStringLiteral("FALSE");
     }
     return paragraphs.join(QLatin1Char('\n'));
 }
 
-// Moves the reader to the start of the index-th sheet (-1: only counts); fills names on the way.
-bool FindTable(QXmlStreamReader& r, int index, QStringList* names)
-{
-    int seen = 0;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement() || r.name() != QLatin1String("table")
-            || r.namespaceUri() != kTableNs)
-            continue;
-        if (names)
-            names->append(r.attributes().value(kTableNs, QStringLiteral("name")).toString());
-        if (seen++ == index)
-            return true;
-        r.skipCurrentElement();
+// Ends the parse once the wanted sheet has been read, or when it holds too many values.
+struct StopParsing {};
+
+// Walks content.xml. Namespaces are told by the URIs the document declares on its root element
+// (as every writer does), whatever prefixes it chose for them.
+class ContentHandler : public orcus::sax_handler {
+public:
+    // wanted: the index of the sheet to read, or -1 to list the sheets only.
+    explicit ContentHandler(int wanted)
+        : m_wanted(wanted)
+    {
     }
-    return false;
+
+    QStringList names;
+    TableBuilder builder;
+    bool found = false;
+
+    void attribute(const orcus::sax::parser_attribute& a)
+    {
+        if (a.ns == "xmlns") {
+            m_prefixes.insert(QByteArray(a.name.data(), qsizetype(a.name.size())),
+                              QString::fromUtf8(a.value.data(), qsizetype(a.value.size())));
+            return;
+        }
+        const Ns ns = NsOf(a.ns);
+        if (ns == Ns::Table) {
+            if (a.name == "name")
+                m_attrName = Utf8(a.value);
+            else if (a.name == "number-rows-repeated")
+                m_rowsRepeated = Count(a.value, kMaxRows);
+            else if (a.name == "number-columns-repeated")
+                m_columnsRepeated = Count(a.value, kMaxColumns);
+        } else if (ns == Ns::Office) {
+            if (a.name == "value-type")
+                m_valueType = Utf8(a.value);
+            else if (a.name == "value")
+                m_value = Utf8(a.value);
+            else if (a.name == "date-value")
+                m_dateValue = Utf8(a.value);
+            else if (a.name == "time-value")
+                m_timeValue = Utf8(a.value);
+            else if (a.name == "boolean-value")
+                m_booleanValue = Utf8(a.value);
+        } else if (ns == Ns::Text && a.name == "c") {
+            m_spaces = Count(a.value, 1000);
+        }
+    }
+
+    void start_element(const orcus::sax::parser_element& e)
+    {
+        const Ns ns = NsOf(e.ns);
+        if (m_skip > 0) {
+            ++m_skip;
+        } else if (m_inParagraph) {
+            StartInParagraph(ns, e.name);
+        } else if (m_inCell) {
+            if (ns == Ns::Text && (e.name == "p" || e.name == "h")) {
+                m_inParagraph = true;
+                m_paragraphDepth = 1;
+                m_paragraph.clear();
+            } else {
+                m_skip = 1; // annotations, frames
+            }
+        } else if (m_inTable) {
+            StartInTable(ns, e.name);
+        } else if (ns == Ns::Table && e.name == "table") {
+            names << m_attrName;
+            if (int(names.size()) - 1 == m_wanted) {
+                m_inTable = true;
+                found = true;
+            } else {
+                m_skip = 1;
+            }
+        }
+        ClearAttributes();
+    }
+
+    void end_element(const orcus::sax::parser_element&)
+    {
+        if (m_skip > 0) {
+            --m_skip;
+        } else if (m_inParagraph) {
+            if (--m_paragraphDepth == 0) {
+                m_inParagraph = false;
+                m_paragraphs << m_paragraph;
+            }
+        } else if (m_inCell) {
+            EndCell();
+        } else if (m_inRow) {
+            EndRow();
+        } else if (m_inTable) {
+            if (m_groupDepth > 0) {
+                --m_groupDepth;
+            } else {
+                m_inTable = false;
+                throw StopParsing();
+            }
+        }
+        ClearAttributes();
+    }
+
+    void characters(std::string_view value, bool)
+    {
+        if (m_inParagraph && m_skip == 0)
+            m_paragraph += Utf8(value);
+    }
+
+private:
+    enum class Ns { Other, Table, Office, Text };
+
+    Ns NsOf(std::string_view prefix)
+    {
+        if (prefix.empty())
+            return Ns::Other;
+        // The last prefix asked for is asked for again nearly every time.
+        if (prefix == m_lastPrefix)
+            return m_lastNs;
+        const QString uri = m_prefixes.value(QByteArray(prefix.data(), qsizetype(prefix.size())));
+        Ns ns = Ns::Other;
+        if (uri == QLatin1String("urn:oasis:names:tc:opendocument:xmlns:table:1.0"))
+            ns = Ns::Table;
+        else if (uri == QLatin1String("urn:oasis:names:tc:opendocument:xmlns:office:1.0"))
+            ns = Ns::Office;
+        else if (uri == QLatin1String("urn:oasis:names:tc:opendocument:xmlns:text:1.0"))
+            ns = Ns::Text;
+        if (!uri.isEmpty()) { // not before its declaration has been seen
+            m_lastPrefix.assign(prefix);
+            m_lastNs = ns;
+        }
+        return ns;
+    }
+
+    static QString Utf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+
+    static int Count(std::string_view v, int limit)
+    {
+        qint64 n = 0;
+        for (char c : v) {
+            if (c < '0' || c > '9')
+                return 1;
+            n = qMin<qint64>(n * 10 + (c - '0'), limit);
+        }
+        return n < 1 ? 1 : int(n);
+    }
+
+    void ClearAttributes()
+    {
+        m_attrName.clear();
+        m_rowsRepeated = m_columnsRepeated = m_spaces = 1;
+        m_valueType.clear();
+        m_value.clear();
+        m_dateValue.clear();
+        m_timeValue.clear();
+        m_booleanValue.clear();
+    }
+
+    void StartInParagraph(Ns ns, std::string_view name)
+    {
+        if (ns == Ns::Text && name == "s") {
+            m_paragraph += QString(m_spaces, QLatin1Char(' '));
+            m_skip = 1;
+        } else if (ns == Ns::Text && name == "tab") {
+            m_paragraph += QLatin1Char('\t');
+            m_skip = 1;
+        } else if (ns == Ns::Text && name == "line-break") {
+            m_paragraph += QLatin1Char('\n');
+            m_skip = 1;
+        } else if (name == "annotation" || name == "note") {
+            m_skip = 1; // comments are not the cell's text
+        } else {
+            ++m_paragraphDepth; // span, a, ...
+        }
+    }
+
+    void StartInTable(Ns ns, std::string_view name)
+    {
+        if (m_inRow) {
+            if (ns == Ns::Table && (name == "table-cell" || name == "covered-table-cell")) {
+                m_inCell = true;
+                m_span = m_columnsRepeated;
+                m_cellType = m_valueType;
+                m_cellValue = m_value;
+                m_cellDate = m_dateValue;
+                m_cellTime = m_timeValue;
+                m_cellBoolean = m_booleanValue;
+                m_paragraphs.clear();
+            } else {
+                m_skip = 1;
+            }
+        } else if (ns == Ns::Table && name == "table-row") {
+            m_inRow = true;
+            m_repeat = m_rowsRepeated;
+            m_column = 0;
+            m_cells.clear();
+        } else if (ns == Ns::Table
+                   && (name == "table-header-rows" || name == "table-rows"
+                       || name == "table-row-group")) {
+            ++m_groupDepth; // rows inside
+        } else {
+            m_skip = 1; // columns, shapes, forms, named ranges
+        }
+    }
+
+    void EndCell()
+    {
+        m_inCell = false;
+        const QString text = CellText(m_cellType, m_cellValue, m_cellDate, m_cellTime,
+                                      m_cellBoolean, m_paragraphs);
+        if (!text.isEmpty()) {
+            for (int k = 0; k < m_span && m_column + k < kMaxColumns
+                            && qint64(m_cells.size()) < kMaxCells;
+                 ++k)
+                m_cells.append({m_column + k, text});
+        }
+        m_column = qMin(m_column + m_span, kMaxColumns);
+    }
+
+    void EndRow()
+    {
+        m_inRow = false;
+        // A repeated row holds its values once per repetition; the builder stops this at its
+        // limit, so a few bytes claiming a full sheet of values cannot take all memory.
+        for (int k = 0; k < m_repeat && m_row + k < kMaxRows; ++k) {
+            for (const auto& cell : m_cells) {
+                if (!builder.Set(m_row + k, cell.first, cell.second))
+                    throw StopParsing();
+            }
+        }
+        m_row = qMin(m_row + m_repeat, kMaxRows);
+    }
+
+    const int m_wanted;
+    QHash<QByteArray, QString> m_prefixes;
+    std::string m_lastPrefix;
+    Ns m_lastNs = Ns::Other;
+
+    // Attributes of the element about to start.
+    QString m_attrName;
+    int m_rowsRepeated = 1, m_columnsRepeated = 1, m_spaces = 1;
+    QString m_valueType, m_value, m_dateValue, m_timeValue, m_booleanValue;
+
+    int m_skip = 0; // depth inside an element whose content does not matter
+    bool m_inTable = false, m_inRow = false, m_inCell = false, m_inParagraph = false;
+    int m_groupDepth = 0;
+    int m_paragraphDepth = 0;
+    int m_row = 0, m_column = 0, m_repeat = 1, m_span = 1;
+    QString m_cellType, m_cellValue, m_cellDate, m_cellTime, m_cellBoolean;
+    QStringList m_paragraphs;
+    QString m_paragraph;
+    QList<QPair<int, QString>> m_cells;
+};
+
+// Parses content.xml with the handler; false with a message when the XML is broken.
+bool Parse(const QByteArray& xml, ContentHandler& handler, QString* error)
+{
+    try {
+        orcus::sax_parser<ContentHandler> parser(xml.constData(), size_t(xml.size()), handler);
+        parser.parse();
+    } catch (const StopParsing&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QStringLiteral("工作簿已损坏（%1）").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
 }
 
 bool ReadContent(const ZipPackage& zip, QByteArray* xml, QString* error)
@@ -184,15 +377,10 @@ bool ListOds(const ZipPackage& zip, QStringList* names, QString* error)
     QByteArray xml;
     if (!ReadContent(zip, &xml, error))
         return false;
-    QXmlStreamReader r(xml);
-    QStringList list;
-    FindTable(r, -1, &list);
-    if (r.hasError()) {
-        if (error)
-            *error = QStringLiteral("工作簿已损坏（%1）").arg(r.errorString());
+    ContentHandler handler(-1);
+    if (!Parse(xml, handler, error))
         return false;
-    }
-    *names = list;
+    *names = handler.names;
     return true;
 }
 
@@ -201,71 +389,15 @@ bool ReadOds(const ZipPackage& zip, int index, SheetTable* table, QString* error
     QByteArray xml;
     if (!ReadContent(zip, &xml, error))
         return false;
-    QXmlStreamReader r(xml);
-    if (!FindTable(r, index, nullptr)) {
+    ContentHandler handler(index);
+    if (!Parse(xml, handler, error))
+        return false;
+    if (!handler.found) {
         if (error)
-            *error = r.hasError() ? QStringLiteral("工作簿已损坏（%1）").arg(r.errorString())
-                                  : QStringLiteral("工作表不存在");
+            *error = QStringLiteral("工作表不存在");
         return false;
     }
-    TableBuilder builder;
-    int row = 0;
-    int depth = 1; // inside the table element
-    while (!r.atEnd() && depth > 0) {
-        r.readNext();
-        if (r.isEndElement()) {
-            --depth;
-            continue;
-        }
-        if (!r.isStartElement())
-            continue;
-        const QStringView name = r.name();
-        if (name == QLatin1String("table-row")) {
-            const int repeat = RepeatCount(r.attributes(), QStringLiteral("number-rows-repeated"),
-                                           kMaxRows);
-            QList<QPair<int, QString>> cells;
-            int column = 0;
-            while (!r.atEnd()) {
-                r.readNext();
-                if (r.isEndElement())
-                    break; // end of the row
-                if (!r.isStartElement())
-                    continue;
-                if (r.name() != QLatin1String("table-cell")
-                    && r.name() != QLatin1String("covered-table-cell")) {
-                    r.skipCurrentElement();
-                    continue;
-                }
-                const int span = RepeatCount(r.attributes(),
-                                             QStringLiteral("number-columns-repeated"), kMaxColumns);
-                const QString text = ReadCell(r);
-                if (!text.isEmpty()) {
-                    for (int k = 0; k < span && column + k < kMaxColumns; ++k)
-                        cells.append({column + k, text});
-                }
-                column = qMin(column + span, kMaxColumns);
-            }
-            if (!cells.isEmpty()) {
-                for (int k = 0; k < repeat && row + k < kMaxRows; ++k) {
-                    for (const auto& cell : cells)
-                        builder.Set(row + k, cell.first, cell.second);
-                }
-            }
-            row = qMin(row + repeat, kMaxRows);
-        } else if (name == QLatin1String("table-header-rows") || name == QLatin1String("table-rows")
-                   || name == QLatin1String("table-row-group")) {
-            ++depth; // rows inside
-        } else {
-            r.skipCurrentElement(); // columns, shapes, forms, named ranges
-        }
-    }
-    if (r.hasError()) {
-        if (error)
-            *error = QStringLiteral("工作表已损坏（%1）").arg(r.errorString());
-        return false;
-    }
-    *table = builder.Finish();
-    return true;
+    return handler.builder.Finish(table, error);
 }
 
 } // namespace workbook_detail

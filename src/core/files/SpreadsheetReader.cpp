@@ -69,30 +69,43 @@ bool ZipPackage::Read(const QString& name, QByteArray* out) const
     }
 }
 
-void TableBuilder::Set(int row, int column, QString text)
+bool TableBuilder::Set(int row, int column, QString text)
 {
     if (text.isEmpty() || row < 0 || column < 0 || row >= kMaxRows || column >= kMaxColumns)
-        return;
-    if (row >= m_rows.size())
-        m_rows.resize(row + 1);
-    QStringList& r = m_rows[row];
-    if (column >= r.size())
-        r.resize(column + 1);
-    r[column] = std::move(text);
+        return !m_full;
+    if (qint64(m_cells.size()) >= kMaxCells) {
+        m_full = true;
+        return false;
+    }
+    m_cells.push_back({row, column, std::move(text)});
+    m_rows = qMax(m_rows, row + 1);
     m_columns = qMax(m_columns, column + 1);
+    return true;
 }
 
-SheetTable TableBuilder::Finish()
+bool TableBuilder::Finish(SheetTable* table, QString* error)
 {
-    SheetTable table;
+    if (m_full || qint64(m_rows) * m_columns > kMaxCells) {
+        if (error)
+            *error = QStringLiteral("工作表过大（%1 行 × %2 列），超出可读取的 %3 个单元格")
+                         .arg(m_full ? QStringLiteral("超过 %1").arg(m_rows) : QString::number(m_rows))
+                         .arg(m_columns)
+                         .arg(kMaxCells);
+        return false;
+    }
+    SheetTable out;
+    out.columnNames.reserve(m_columns);
     for (int c = 0; c < m_columns; ++c)
-        table.columnNames << QStringLiteral("F%1").arg(c + 1);
-    for (QStringList& r : m_rows)
+        out.columnNames << QStringLiteral("F%1").arg(c + 1);
+    out.rows.resize(m_rows);
+    for (QStringList& r : out.rows)
         r.resize(m_columns);
-    table.rows = std::move(m_rows);
-    m_rows = {};
-    m_columns = 0;
-    return table;
+    for (Cell& cell : m_cells)
+        out.rows[cell.row][cell.column] = std::move(cell.text);
+    m_cells = {};
+    m_rows = m_columns = 0;
+    *table = std::move(out);
+    return true;
 }
 
 int CellReferenceColumn(QStringView reference, int* row)
@@ -198,6 +211,15 @@ SpreadsheetReader::Format SpreadsheetReader::DetectFormat(const QString& path, Q
     if (error)
         *error = CannotRead(path, QStringLiteral("不是 Excel（.xls、.xlsx）或 OpenDocument（.ods）电子表格文件"));
     return Format::None;
+}
+
+bool SpreadsheetReader::LooksLikeWorkbook(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    return head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.startsWith("PK\x03\x04");
 }
 
 bool SpreadsheetReader::Open(const QString& path, QString* error)

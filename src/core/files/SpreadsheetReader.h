@@ -45,6 +45,9 @@ public:
 
     // The format of a file by its first bytes and, for zip packages, their parts.
     static Format DetectFormat(const QString& path, QString* error = nullptr);
+    // True when the file's first bytes claim a workbook (a compound file or a zip package),
+    // whether or not it can be read. A text file merely named .xls is no workbook.
+    static bool LooksLikeWorkbook(const QString& path);
 
 private:
     QString m_path;

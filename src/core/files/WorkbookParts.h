@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace orcus {
 class zip_archive;
@@ -41,16 +42,34 @@ private:
     QHash<QString, QString> m_names; // lower-case name -> name in the archive
 };
 
+// The most cells a sheet read into memory may span (rows up to the last value times columns up
+// to the last value), and the most values it may hold: about eight full columns of the largest
+// sheet. A file claiming more is refused with a message instead of taking all memory.
+constexpr qint64 kMaxCells = 8 * qint64(kMaxRows);
+
 // Collects cell texts by position and gives them back as a rectangular table that ends with the
-// last row and column holding a value.
+// last row and column holding a value. Only cells holding values take memory while reading:
+// whatever dimensions or repeat counts a file declares, the table is laid out at the end, and
+// only when it stays within kMaxCells.
 class TableBuilder {
 public:
-    void Set(int row, int column, QString text);
-    SheetTable Finish();
+    // Keeps a value. False once more than kMaxCells values were given: the reader stops there,
+    // and Finish refuses the sheet.
+    bool Set(int row, int column, QString text);
+    bool full() const { return m_full; }
+    // The table, or false with a message for the user.
+    bool Finish(SheetTable* table, QString* error);
 
 private:
-    QVector<QStringList> m_rows;
+    struct Cell {
+        int row;
+        int column;
+        QString text;
+    };
+    std::vector<Cell> m_cells;
+    int m_rows = 0;
     int m_columns = 0;
+    bool m_full = false;
 };
 
 // The column index of a cell reference such as "AB12" (0-based), or -1; *row gets the 0-based

@@ -2,6 +2,7 @@
 
 #include "core/files/CellText.h"
 #include "core/files/WorkbookParts.h"
+#include "core/files/XlsFormulaCells.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -125,7 +126,23 @@ bool ReadXls(const QString& path, int index, SheetTable* table, QString* error)
             builder.Set(int(r), int(c), std::move(text));
         }
     }
-    *table = builder.Finish();
+    // FreeXL leaves formula cells empty; their stored results come from the records themselves.
+    // Where those cannot be walked (a workbook older than Excel 97), what FreeXL read stands.
+    const char* sheetName = nullptr;
+    QVector<FormulaCell> formulas;
+    QString ignored;
+    if (freexl_get_worksheet_name(xls.get(), (unsigned short)index, &sheetName) == FREEXL_OK
+        && sheetName
+        && ReadXlsFormulaCells(path, QString::fromUtf8(sheetName), &formulas, &ignored)) {
+        for (FormulaCell& cell : formulas)
+            builder.Set(cell.row, cell.column, std::move(cell.text));
+    }
+    QString why;
+    if (!builder.Finish(table, &why)) {
+        if (error)
+            *error = CannotRead(path, why);
+        return false;
+    }
     return true;
 }
 

@@ -280,6 +280,9 @@ QString IsoDateText(const QString& value, CellValueKind kind)
     }
 }
 
+// Ends the parse of a sheet that holds more values than can be read.
+struct SheetTooLarge {};
+
 // Reads <sheetData>: each <c> with its reference, type and style, and its <v> or inline <is>
 // text. Attributes arrive before the start of their element.
 class SheetHandler : public orcus::sax_handler {
@@ -426,7 +429,8 @@ private:
             else
                 text = SerialDateText(d, kind, m_date1904);
         }
-        builder.Set(m_row, m_column, std::move(text));
+        if (!builder.Set(m_row, m_column, std::move(text)))
+            throw SheetTooLarge();
     }
 
     static QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -493,14 +497,15 @@ bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* erro
     try {
         orcus::sax_parser<SheetHandler> parser(xml.constData(), size_t(xml.size()), handler);
         parser.parse();
+    } catch (const SheetTooLarge&) {
+        // Finish below says how large.
     } catch (const std::exception& e) {
         if (error)
             *error = QStringLiteral("工作表“%1”已损坏（%2）")
                          .arg(book.sheets.at(index).name, QString::fromUtf8(e.what()));
         return false;
     }
-    *table = handler.builder.Finish();
-    return true;
+    return handler.builder.Finish(table, error);
 }
 
 } // namespace workbook_detail

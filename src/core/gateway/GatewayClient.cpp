@@ -2,6 +2,7 @@
 
 #include "core/base/AppState.h"
 #include "core/base/TrimControl.h"
+#include "core/gateway/HttpClient.h"
 #include "core/gateway/SoapClient.h"
 
 #include <QDate>
@@ -27,12 +28,15 @@ int TextToInteger(const QString& text)
     return v;
 }
 
-// Runs one gateway call; whatever goes wrong in it leaves the result at its start value.
+// Runs one gateway call; whatever goes wrong in it leaves the result at its start value, except a
+// call that got no answer at all, which gives transportFailure.
 template <typename Call>
-void Guarded(int& result, int failure, Call&& call)
+void Guarded(int& result, int failure, Call&& call, int transportFailure = kTransportFailure)
 {
     try {
         call();
+    } catch (const SoapTransportError&) {
+        result = transportFailure;
     } catch (const std::exception&) {
         result = failure;
     } catch (...) {
@@ -235,7 +239,8 @@ int GatewayClient::QueryUserInfo(const QString& code, const QString& user,
     mobileLimit = 0;
     const GatewayServer s = server();
     std::optional<QString> answer;
-    Guarded(result, kServerUnreachable, [&] {
+    Guarded(
+        result, kServerUnreachable, [&] {
         switch (EffectiveKind(s.kind)) {
         case kSmsServiceKind:
             result = TextToInteger(
@@ -255,7 +260,8 @@ int GatewayClient::QueryUserInfo(const QString& code, const QString& user,
             answer = MakeSoapClient<BusinessService>(s.url)->getUserInfo(T(user), T(password));
             break;
         }
-    });
+        },
+        kServerUnreachable);
     if (answer)
         TakeRemainFee(*answer, result);
     return result;

@@ -11,6 +11,8 @@ namespace {
 std::atomic<int> g_connectMs{HttpClient::kDefaultConnectMs};
 std::atomic<int> g_totalMs{HttpClient::kDefaultTotalMs};
 std::atomic<int> g_stallMs{HttpClient::kDefaultStallMs};
+std::atomic<qint64> g_answerBytes{HttpClient::kDefaultAnswerBytes};
+std::atomic<qint64> g_downloadBytes{HttpClient::kDefaultDownloadBytes};
 
 // curl_global_init is not to be raced; a function-local static runs it exactly once, whichever
 // thread makes the first request.
@@ -32,6 +34,22 @@ void HttpClient::SetTimeouts(int connectMs, int totalMs, int stallMs)
     g_connectMs = connectMs > 0 ? connectMs : kDefaultConnectMs;
     g_totalMs = totalMs > 0 ? totalMs : kDefaultTotalMs;
     g_stallMs = stallMs > 0 ? stallMs : kDefaultStallMs;
+}
+
+void HttpClient::SetSizeLimits(qint64 answerBytes, qint64 downloadBytes)
+{
+    g_answerBytes = answerBytes > 0 ? answerBytes : kDefaultAnswerBytes;
+    g_downloadBytes = downloadBytes > 0 ? downloadBytes : kDefaultDownloadBytes;
+}
+
+qint64 HttpClient::AnswerLimit()
+{
+    return g_answerBytes;
+}
+
+qint64 HttpClient::DownloadLimit()
+{
+    return g_downloadBytes;
 }
 
 int HttpClient::StallTimeoutMs()
@@ -88,6 +106,10 @@ size_t HttpClient::WriteCallback(char* data, size_t size, size_t count, void* se
 {
     auto* client = static_cast<HttpClient*>(self);
     const size_t n = size * count;
+    if (client->m_received + qint64(n) > client->m_limit) {
+        client->m_tooLarge = true;
+        return 0;
+    }
     if (client->m_body)
         client->m_body->append(data, qsizetype(n));
     if (client->m_sink) {
@@ -113,7 +135,9 @@ bool HttpClient::Perform(const QByteArray& url, Limit limit)
     m_status = 0;
     m_error.clear();
     m_timedOut = false;
+    m_tooLarge = false;
     m_received = 0;
+    m_limit = m_sink ? DownloadLimit() : AnswerLimit();
     m_cancelled = false;
     if (!m_curl) {
         m_error = QStringLiteral("HTTP client could not be created");
@@ -144,6 +168,8 @@ bool HttpClient::Perform(const QByteArray& url, Limit limit)
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::WriteCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    // A size announced beyond the limit fails before anything is received.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_limit));
 
     if (m_useProxy) {
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
@@ -177,7 +203,10 @@ bool HttpClient::Perform(const QByteArray& url, Limit limit)
 
     if (rc != CURLE_OK) {
         m_timedOut = rc == CURLE_OPERATION_TIMEDOUT;
-        if (m_cancelled)
+        m_tooLarge = m_tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
+        if (m_tooLarge)
+            m_error = QStringLiteral("应答超过 %1 字节的上限").arg(m_limit);
+        else if (m_cancelled)
             m_error = QStringLiteral("transfer cancelled");
         else
             m_error = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));

@@ -9,6 +9,11 @@
 
 struct ProxySettings;
 
+// The result a gateway operation gives when its request or answer was lost on the way: no
+// connection, a time limit, a dropped or oversized answer, an HTTP error instead of an answer.
+// No gateway uses it as a code, so it is never mistaken for one (such as -1, a wrong password).
+constexpr int kTransportFailure = -99998;
+
 // One HTTP exchange with a gateway or vendor host. Every request makes its own client and
 // throws it away afterwards: no connection, cookie or setting survives from one request to the
 // next, and a client is never shared between threads. That is what lets the windows run
@@ -51,6 +56,8 @@ public:
     // Why the request failed, for diagnostics; empty after success.
     const QString& errorText() const { return m_error; }
     bool timedOut() const { return m_timedOut; }
+    // The answer (or download) was given up because it grew beyond its size limit.
+    bool tooLarge() const { return m_tooLarge; }
 
     // The limits every request is made with: 10 s to connect, 60 s in total; a download is
     // given up after 60 s without any data. Tests shorten them so that a silent server does not
@@ -62,6 +69,16 @@ public:
     static constexpr int kDefaultConnectMs = 10000;
     static constexpr int kDefaultTotalMs = 60000;
     static constexpr int kDefaultStallMs = 60000;
+
+    // The largest answer a request accepts, and the largest download: a gateway answer is a few
+    // hundred bytes, an updater a few megabytes. Beyond them the transfer is given up as a
+    // failure (tooLarge()) instead of filling memory or the disk. Tests lower them; 0 or less
+    // restores the default.
+    static void SetSizeLimits(qint64 answerBytes, qint64 downloadBytes);
+    static qint64 AnswerLimit();
+    static qint64 DownloadLimit();
+    static constexpr qint64 kDefaultAnswerBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kDefaultDownloadBytes = 256 * 1024 * 1024;
 
 private:
     enum class Limit { Total, StallOnly };
@@ -86,6 +103,8 @@ private:
     long m_status = 0;
     QString m_error;
     bool m_timedOut = false;
+    bool m_tooLarge = false;
+    qint64 m_limit = 0;
 
     static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
 };

@@ -259,7 +259,10 @@ int HttpQueryClient::FetchInteger(const QByteArray& url, const QByteArray& heade
 {
     QByteArray body;
     int v = -1;
-    if (!Fetch(url, &body, header) || !ParseIntegerAnswer(body, &v))
+    // A lost request or answer is no refusal by the gateway: -1 would read as a wrong password.
+    if (!Fetch(url, &body, header))
+        return kTransportFailure;
+    if (!ParseIntegerAnswer(body, &v))
         return -1;
     return v;
 }

@@ -296,7 +296,10 @@ QString SoapClient::Invoke(const QString& operation, const QStringList& args) co
                 why += QLatin1String(": ") + QString::fromStdString(e.what());
             }
         }
-        throw SoapError((operation + QLatin1String(" failed: ") + why).toStdString());
+        const std::string what = (operation + QLatin1String(" failed: ") + why).toStdString();
+        if (http.status() == 0 || http.tooLarge())
+            throw SoapTransportError(what);
+        throw SoapError(what);
     }
     QString result = ReadSoapResponse(*op, answer);
     if (op->result == SoapType::Integer) {

@@ -60,6 +60,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The SoapError of a call that got no answer at all: no connection, a time limit, a dropped or
+// oversized answer. The facade reports it as kTransportFailure.
+class SoapTransportError : public SoapError {
+public:
+    using SoapError::SoapError;
+};
+
 // ---- Envelopes (pure, so they can be checked without a server) -------------------------------
 
 // The request envelope of one operation. Throws SoapError for an unknown operation or a wrong

@@ -1,5 +1,7 @@
 #include "core/send/SendQueue.h"
 
+#include "core/gateway/HttpClient.h"
+
 #include "core/base/AppState.h"
 #include "core/db/SegmentDatabase.h"
 #include "core/files/GridExport.h"
@@ -225,6 +227,10 @@ QString SendQueue::SatusText(int fPart)
         break;
     case -4:
         suffix = QStringLiteral(":发送出错");
+        break;
+    case kTransportFailure:
+        // No answer came back: no gateway code applies.
+        suffix = QStringLiteral(":网络连接失败");
         break;
     case -6:
         suffix = QStringLiteral(":内容不能空");

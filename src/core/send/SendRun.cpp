@@ -1,5 +1,7 @@
 #include "core/send/SendRun.h"
 
+#include "core/base/SendActivity.h"
+
 #include "core/base/AppState.h"
 #include "core/base/Clock.h"
 #include "core/base/Dialogs.h"
@@ -595,6 +597,7 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
 
     // 8. and 9.
     emit runEnded();
+    SendActivity::NoteSendEnded();
     result.summary = SendSummaryText(result.acceptedRows, result.acceptedNumbers,
                                      result.failedRows, result.failedNumbers);
     m_dialogs.ShowWarn(result.summary, false, kCaption);

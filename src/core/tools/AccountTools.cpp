@@ -1,6 +1,8 @@
 #include "core/tools/AccountTools.h"
 
 #include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
+#include "core/base/PasswordScramble.h"
 #include "core/base/TrimControl.h"
 
 namespace {
@@ -31,11 +33,26 @@ QString CheckPasswordChange(const AppState& app, const QString& oldText, const Q
     return QString();
 }
 
-QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result)
+QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result,
+                             ConfigIni* config)
 {
     if (result != 1)
         return kChangeFailed;
     app.password = request.newPassword;
+    const QString section = QStringLiteral("SysInfo");
+    if (config
+        && config->ReadString(section, QStringLiteral("SaveUserInfo"), QString())
+               == QLatin1String("Y")
+        && !config->ReadString(section, QStringLiteral("Password"), QString()).isEmpty()) {
+        QString scrambled;
+        try {
+            scrambled = ScramblePassword(request.newPassword, app.passwordKey);
+        } catch (const ScrambleError&) {
+            // A password that cannot be kept is not kept: the old one would fail at the next
+            // login all the same.
+        }
+        config->WriteString(section, QStringLiteral("Password"), scrambled);
+    }
     return QStringLiteral("处理成功!");
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 struct AppState;
+class ConfigIni;
 
 // The rules of the account windows (password change, balance, feedback, about), apart from their
 // widgets. The windows collect the boxes, call these, run the gateway call off the
@@ -31,9 +32,12 @@ struct PasswordChangeRequest {
 QString CheckPasswordChange(const AppState& app, const QString& oldText, const QString& newText,
                             const QString& confirmText, PasswordChangeRequest* request);
 
-// After the gateway answered: on 1 the new password becomes AppState::password (the saved one
-// in config.ini stays as it is) and the message is "处理成功!", otherwise it is the failure message.
-QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result);
+// After the gateway answered: on 1 the new password becomes AppState::password and the message is
+// "处理成功!", otherwise it is the failure message. A password saved in config (the login's
+// "save password") is replaced by the new one, so the next login with it does not fail; a
+// password that was not saved stays unsaved.
+QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result,
+                             ConfigIni* config = nullptr);
 
 // ---- Balance ("余额查询") --------------------------------------------------------------------
 

@@ -43,6 +43,9 @@ void RestoreDatabase(Dialogs& dialogs, TDMData& data)
     const QString folder = dialogs.PickFolder(QStringLiteral("选择目录"));
     if (folder.isEmpty())
         return;
+    // The replaced database is kept beside the restored one, but the user decides first.
+    if (dialogs.ShowWarn(QStringLiteral("恢复将覆盖现在的数据，确定吗?"), true, kCaption) != 1)
+        return;
     QString source;
     QString error;
     bool ok;

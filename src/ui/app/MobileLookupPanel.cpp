@@ -77,6 +77,7 @@ MobileLookupPanel::MobileLookupPanel(Dialogs& dialogs, QWidget* parent)
         auto* name = new QLabel(QString::fromUtf8(kLineCaptions[i]), this);
         name->setObjectName(QStringLiteral("lookupCaption"));
         m_values[i] = new QLabel(this);
+        m_values[i]->setTextFormat(Qt::PlainText); // segment data
         m_values[i]->setObjectName(QStringLiteral("lookupValue%1").arg(i + 1));
         m_values[i]->setProperty("lookupValue", true);
         m_values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -94,6 +94,7 @@ TfLogIn::TfLogIn(ConfigIni config, Dialogs& dialogs, QWidget* parent)
     logo->setGeometry(10, 7, 20, 20);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* caption = new QLabel(windowTitle(), this);
+    caption->setTextFormat(Qt::PlainText); // the product title may come from branding
     caption->setObjectName(QStringLiteral("loginCaption"));
     caption->setGeometry(36, 7, 200, 20);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,6 +8,7 @@
 #include "ui/app/MainLogin.h"
 #include "ui/app/MainNotices.h"
 #include "ui/app/MainWindowRegistry.h"
+#include "core/app/Login.h"
 #include "core/app/MainWindowRules.h"
 #include "ui/app/MaintenanceActions.h"
 #include "ui/app/MobileLookupPanel.h"
@@ -113,7 +114,6 @@ TfMain::TfMain(TDMData* data, Dialogs& dialogs, QWidget* parent)
     resize(kMainDesignWidth, kMainDesignHeight);
     BuildLayout();
     UpdateEntryStates();
-    RunCreation();
 }
 
 TfMain::~TfMain() = default;
@@ -121,7 +121,7 @@ TfMain::~TfMain() = default;
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-void TfMain::RunCreation()
+TfMain::StartResult TfMain::Start()
 {
     AppState& app = TheAppState();
     // Dates: every date and time text of the program is written and parsed with explicit
@@ -140,15 +140,15 @@ void TfMain::RunCreation()
 
     const LoginStep& step = LoginStepSlot();
     const int r = step ? step() : RunMainLogin();
-    if (r != 1 && r != 2) {
+    if (r != kLoginDone && r != kLoginWeakPassword) {
         // The caller ends the program; this window is never shown.
         m_loginSucceeded = false;
         setMinimumSize(0, 0);
         resize(0, 0);
-        return;
+        return StartResult::LoginEnded;
     }
     m_loginSucceeded = true;
-    m_weakPasswordLogin = (r == 2);
+    m_weakPasswordLogin = (r == kLoginWeakPassword);
     m_ltest->setVisible(app.userId == DemoUserName());
     QGuiApplication::setApplicationDisplayName(app.appTitle);
     setWindowTitle(app.appTitle);
@@ -165,15 +165,30 @@ void TfMain::RunCreation()
     app.res2Dir = app.appDir + QStringLiteral("Res2/");
     app.skinDir = app.appDir + QStringLiteral("skin/");
 
-    // A database that cannot be opened ends the creation here without a message; the window
-    // still appears and every later database action fails on its own.
-    if (m_data)
-        PrepareSegmentDatabase();
-    if (!m_data || !m_data->Open())
-        return;
+    // Without its database the program would send messages that no history records: a
+    // database that cannot be opened or brought up to date is shown and ends the start.
+    if (!m_data)
+        return StartResult::Started;
+    PrepareSegmentDatabase();
+    if (!m_data->Open()) {
+        m_dialogs.ShowWarn(QStringLiteral("无法打开数据库，程序将退出。\n") + m_data->lastError(),
+                           false, QStringLiteral("Velmora"));
+        return StartResult::DatabaseFailed;
+    }
     m_lookup->ClearValues();
+    if (!m_data->ApplySchemaChanges()) {
+        m_dialogs.ShowWarn(QStringLiteral("数据库结构更新失败，程序将退出。\n")
+                               + m_data->lastError(),
+                           false, QStringLiteral("Velmora"));
+        return StartResult::SchemaFailed;
+    }
     StartMainNotices(*this, m_dialogs);
-    m_data->ApplySchemaChanges();
+    return StartResult::Started;
+}
+
+void TfMain::ShowStatus(const QString& text)
+{
+    m_status->setText(text);
 }
 
 void TfMain::PrepareSegmentDatabase()
@@ -210,6 +225,10 @@ void TfMain::CreateWorkingWindows(const MainWindowRegistry& registry)
             else
                 w->setParent(m_mainPanel);
         }
+        // A window with something for the status line says so by its statusText(QString)
+        // signal; the windows never look for this frame themselves.
+        if (w->metaObject()->indexOfSignal("statusText(QString)") >= 0)
+            connect(w, SIGNAL(statusText(QString)), this, SLOT(ShowStatus(QString)));
         // Shown only when docked (a window that docked itself as it was created stays docked).
         if (w != m_currentChild && !w->isWindow())
             w->hide();
@@ -569,6 +588,7 @@ QWidget* TfMain::BuildHeadStrip()
 
     m_label23 = new QLabel(HeadTitle(), m_head);
     m_label23->setObjectName(QStringLiteral("Label23"));
+    m_label23->setTextFormat(Qt::PlainText); // branding from the gateway
 
     auto makeButton = [this](const QString& name, const QString& icon) {
         auto* b = new QToolButton(m_head);
@@ -757,6 +777,7 @@ QWidget* TfMain::BuildTopStrip()
     bannerLogo->setPixmap(AppIcon(QStringLiteral("logo_blue")).pixmap(QSize(40, 40)));
     m_bannerTitle = new QLabel(TheAppState().appTitle, m_banner);
     m_bannerTitle->setObjectName(QStringLiteral("topBannerTitle"));
+    m_bannerTitle->setTextFormat(Qt::PlainText);
     auto* bannerLayout = new QHBoxLayout(m_banner);
     bannerLayout->setContentsMargins(6, 0, 6, 0);
     bannerLayout->setSpacing(8);
@@ -823,6 +844,7 @@ QWidget* TfMain::BuildStatusLine()
     auto* line = NewFrame(QStringLiteral("ImagePanelStatus"), this);
     line->setFixedHeight(26);
     m_status = new QLabel(line);
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setObjectName(QStringLiteral("statusText"));
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(12, 0, 12, 0);

@@ -26,8 +26,9 @@ class QToolButton;
 class QVBoxLayout;
 class TDMData;
 
-// The program's frame. Its creation runs the start-up after the data module: branding, login,
-// database opening and the start-up schema changes. Afterwards it hosts the working windows, one
+// The program's frame. Start() runs the start-up after the data module: branding, login,
+// database opening, the start-up schema changes and the notice reader. Afterwards it hosts the
+// working windows, one
 // at a time, docked into the central panel (DockChild), reached through the navigation bar, the
 // toolbar and its eight drop-down menus. Around them: the head strip (title, minimise,
 // maximise/restore, close; it drags the window), the top strip with the latest notice and the
@@ -48,6 +49,13 @@ public:
 
     // The head title: appTitle + " V" + the program's version.
     static QString HeadTitle();
+
+    // How the start-up ended. Anything but Started ends the program without showing the window;
+    // a failure has been shown to the user by then.
+    enum class StartResult { Started, LoginEnded, DatabaseFailed, SchemaFailed };
+    // The start-up sequence, run once by main() right after the window is built: branding, the
+    // login, opening the databases, the schema changes, the notice reader.
+    StartResult Start();
 
     // False when the login did not succeed: the caller ends the program without showing the
     // window.
@@ -82,6 +90,7 @@ public:
 
     // The notice memo (Memo1) and the vendor contact pane (MsgContent).
     void ShowNotice(const QString& text);
+
     void ShowContact(const QString& html);
 
     // Runs a navigation entry as its button or menu item would (index into
@@ -109,6 +118,11 @@ public:
     QWidget* mainPanel() const { return m_mainPanel; }
     QToolBox* navigationBar() const { return m_navBar; }
 
+public slots:
+    // The status line; working windows reach it through their statusText(QString) signal,
+    // which CreateWorkingWindows connects here.
+    void ShowStatus(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,7 +135,6 @@ private:
     QWidget* BuildNavigationBar();
     QWidget* BuildTopStrip();
     QWidget* BuildStatusLine();
-    void RunCreation();
     void PrepareSegmentDatabase();
     void UpdateEntryStates();
     bool EntryAvailable(const NavEntry& entry) const;

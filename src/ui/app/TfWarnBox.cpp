@@ -19,6 +19,9 @@ TfWarnBox::TfWarnBox(const QString& text, bool withCancel, const QString& captio
 
     m_caption = new QLabel(WarnCaption(caption), this);
     m_caption->setObjectName(QStringLiteral("warnCaption"));
+    // Messages carry texts from outside (gateway answers, file contents, error strings): shown
+    // as written, never as markup.
+    m_caption->setTextFormat(Qt::PlainText);
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
@@ -28,6 +31,7 @@ TfWarnBox::TfWarnBox(const QString& text, bool withCancel, const QString& captio
     const WarnLabelPlacement place = WarnLabelPlacementFor(text);
     m_message = new QLabel(text, this);
     m_message->setObjectName(QStringLiteral("warnMessage"));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_message->setGeometry(place.left, place.top, place.width, place.height);

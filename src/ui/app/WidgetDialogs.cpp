@@ -22,7 +22,11 @@ QString WidgetDialogs::ShowInputBox(const QString& defaultText)
 
 void WidgetDialogs::ShowInfo(const QString& text, const QString& caption)
 {
-    QMessageBox::information(m_parent, WarnCaption(caption), text);
+    // The text may come from outside: shown as written, never as markup.
+    QMessageBox box(QMessageBox::Information, WarnCaption(caption), text, QMessageBox::Ok,
+                    m_parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QString WidgetDialogs::OpenFileName(const QString& title, const QString& filter, const QString& dir)

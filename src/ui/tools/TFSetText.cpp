@@ -1,5 +1,6 @@
 #include "ui/tools/TFSetText.h"
 
+#include "core/base/BusyCall.h"
 #include "core/base/Dialogs.h"
 #include "core/files/TextLines.h"
 #include "core/tools/NumberTool.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -80,23 +83,38 @@ TFSetText::TFSetText(NumberTool& tool, Dialogs& dialogs, AddToQueue addToQueue, 
         workButtons->addWidget(b, cell / 4, cell % 4);
         ++cell;
     };
-    placeWork(AddButton(QStringLiteral("保存号码"), [this] {
-        const QString path = m_dialogs.SaveFileName(QStringLiteral("保存号码"), kTextFilter,
-                                                    QStringLiteral("Mobile.txt"));
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!m_tool.SaveWorkList(path, &error))
-            m_dialogs.ShowWarn(error, false, QStringLiteral("Velmora"));
-    }));
-    placeWork(AddButton(QStringLiteral("打开号码"), [this] {
-        const QString path = m_dialogs.OpenFileName(QStringLiteral("打开号码"), kTextFilter);
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!m_tool.LoadWorkList(path, &error))
-            m_dialogs.ShowWarn(error, false, QStringLiteral("Velmora"));
-    }));
+    // Both file commands run off the window thread (a list of a million numbers takes a while)
+    // and leave the lists untouched when the file cannot be written or read.
+    placeWork(AddButton(
+        QStringLiteral("保存号码"),
+        [this] {
+            const QString path = m_dialogs.SaveFileName(QStringLiteral("保存号码"), kTextFilter,
+                                                        QStringLiteral("Mobile.txt"));
+            if (path.isEmpty())
+                return;
+            // The worker writes a copy: the window's tool stays the window thread's own.
+            auto saved = std::make_shared<NumberTool>();
+            saved->workList = m_tool.workList;
+            RunBusy(
+                m_dialogs, {},
+                [path, saved](QString* error) { return saved->SaveWorkList(path, error); },
+                QString());
+        },
+        true));
+    placeWork(AddButton(
+        QStringLiteral("打开号码"),
+        [this] {
+            const QString path = m_dialogs.OpenFileName(QStringLiteral("打开号码"), kTextFilter);
+            if (path.isEmpty())
+                return;
+            auto loaded = std::make_shared<NumberTool>();
+            if (RunBusy(
+                    m_dialogs, {},
+                    [path, loaded](QString* error) { return loaded->LoadWorkList(path, error); },
+                    QString()))
+                m_tool.workList = loaded->workList;
+        },
+        true));
     placeWork(AddButton(QStringLiteral("去重复"), [this] { m_tool.RemoveDuplicates(); }, true));
     placeWork(AddButton(QStringLiteral("清空"), [this] { m_tool.Clear(); }));
     placeWork(AddButton(QStringLiteral("去掉空行"), [this] { m_tool.RemoveBlankLines(); }, true));

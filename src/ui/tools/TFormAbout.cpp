@@ -36,15 +36,19 @@ TFormAbout::TFormAbout(QWidget* parent)
     picture->setPixmap(AppIcon(QStringLiteral("logo")).pixmap(QSize(64, 64)));
     m_main = new QLabel(design.mainLine, this);
     m_main->setObjectName(QStringLiteral("LabelTitle"));
+    // The lines are built from branding the gateway sent: shown as written.
+    m_main->setTextFormat(Qt::PlainText);
     QFont big = m_main->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
     m_main->setFont(big);
     m_contact = new QLabel(design.contactLine, this);
     m_contact->setObjectName(QStringLiteral("LabelContact"));
+    m_contact->setTextFormat(Qt::PlainText);
     m_contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_messenger = new QLabel(design.messengerLine, this);
     m_messenger->setObjectName(QStringLiteral("LabelMessenger"));
+    m_messenger->setTextFormat(Qt::PlainText);
     m_messenger->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* picture2 = new QLabel(this);
     picture2->setObjectName(QStringLiteral("Image2"));

@@ -1,6 +1,7 @@
 #include "ui/tools/TfBillSearch.h"
 
 #include "core/base/AppState.h"
+#include "core/base/SendActivity.h"
 #include "core/gateway/GatewayClient.h"
 #include "core/tools/AccountTools.h"
 #include "core/base/ResponsiveCall.h"
@@ -54,6 +55,16 @@ TfBillSearch::TfBillSearch(QWidget* parent)
     layout->addWidget(tabs);
 
     connect(m_query, &QPushButton::clicked, this, [this] { suiQueryClick(); });
+    // A send that ends while the window is open has spent messages: the balance shown is from
+    // before it. (A closed window asks again when it is shown.)
+    connect(SendActivity::Instance(), &SendActivity::sendEnded, this, [this] {
+        if (!isVisible() || !TheAppState().balanceStale)
+            return;
+        if (m_busy)
+            m_queryAgain = true;
+        else
+            suiQueryClick();
+    });
 }
 
 void TfBillSearch::showEvent(QShowEvent* event)
@@ -96,5 +107,10 @@ void TfBillSearch::suiQueryClick()
             m_busy = false;
             m_query->setEnabled(true);
             emit queryFinished(result);
+            // The query that ran while a send ended may have answered from before its end.
+            if (m_queryAgain) {
+                m_queryAgain = false;
+                suiQueryClick();
+            }
         });
 }

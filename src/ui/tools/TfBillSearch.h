@@ -8,8 +8,9 @@ class QShowEvent;
 
 // Balance, docked into the main window's central panel: tab "余额查询", the line
 // "目前您帐户的余额为：" [box] "条" and the button "执行余额查询". Shown after a send started
-// (balanceStale) it queries the gateway again; otherwise it shows the stored balance. The query
-// runs on a thread of its own; the button is disabled meanwhile.
+// (balanceStale) it queries the gateway again; otherwise it shows the stored balance. A send that
+// ends while it is open makes it query again too. The query runs on a thread of its own; the
+// button is disabled meanwhile.
 class TfBillSearch : public QWidget {
     Q_OBJECT
 public:
@@ -34,4 +35,5 @@ private:
     QLineEdit* m_balance;
     QPushButton* m_query;
     bool m_busy = false;
+    bool m_queryAgain = false;
 };

@@ -83,6 +83,7 @@ void TfMbNumberBand::Build()
     m_segment->setMaxLength(7);
     m_segment->setFixedWidth(90);
     m_description = new QLabel(kDefaultDescription, this);
+    m_description->setTextFormat(Qt::PlainText);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);

@@ -4,6 +4,7 @@
 #include "core/base/Dialogs.h"
 #include "ui/app/WidgetDialogs.h"
 #include "core/gateway/GatewayClient.h"
+#include "core/base/ConfigIni.h"
 #include "core/tools/AccountTools.h"
 #include "core/base/ResponsiveCall.h"
 
@@ -98,7 +99,8 @@ void TfPassword::suiModifyClick()
                                          request.newPassword);
         },
         [this, request](int result) {
-            const QString message = FinishPasswordChange(TheAppState(), request, result);
+            ConfigIni config = AppConfig();
+            const QString message = FinishPasswordChange(TheAppState(), request, result, &config);
             m_busy = false;
             m_change->setEnabled(true);
             m_dialogs.ShowWarn(message, false, QStringLiteral("Velmora"));

@@ -13,7 +13,10 @@
 #include "core/app/Login.h"
 #include "core/base/PasswordScramble.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +89,7 @@ private slots:
     void emptyInputIsRefusedBeforeAnything_data();
     void emptyInputIsRefusedBeforeAnything();
     void unreachableServerIsAskedThreeTimes();
+    void silentServerEndsAtTheDeadline();
     void answerOnTheThirdCallLogsIn();
     void outputsOfEarlierCallsAreKept();
     void refusalAndDemonstrationUserName_data();
@@ -419,6 +423,28 @@ void LoginAttemptTest::unreachableServerIsAskedThreeTimes()
     QCOMPARE(dialogs.warnTexts(), QStringList{kNetworkMessage});
     // The balance changes even on a failed attempt; the account does not.
     QCOMPARE(TheAppState().balance, kServerUnreachable);
+    QVERIFY(TheAppState().userId.isEmpty());
+}
+
+void LoginAttemptTest::silentServerEndsAtTheDeadline()
+{
+    // A gateway that takes the connection and never answers: each call would run into the
+    // request's full time limit, three of them into three minutes.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    writeOneServer();
+    ConfigIni ini = config();
+    QVERIFY(ini.WriteString(kSms, QStringLiteral("port"), QString::number(silent.serverPort())));
+    ScriptedDialogs dialogs;
+    LoginServices services;
+    services.deadlineMs = 1500;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(LoginAttempt(input(QStringLiteral("alice"), QStringLiteral("abcdefgh")), ini,
+                          TheAppState(), dialogs, services),
+             int(kLoginNotDone));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(dialogs.warnTexts(), QStringList{kNetworkMessage});
     QVERIFY(TheAppState().userId.isEmpty());
 }
 

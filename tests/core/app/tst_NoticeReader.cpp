@@ -13,7 +13,9 @@
 #include "core/base/ConfigIni.h"
 #include "core/app/NoticeReader.h"
 #include "core/app/UpdateCheck.h"
+#include "core/gateway/HttpClient.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
@@ -76,6 +78,8 @@ private slots:
     void updateDownloadsStartsAndQuits();
     void updateDownloadFailing();
     void updaterThatCannotStart();
+    void failedDownloadKeepsPreviousUpdater_data();
+    void failedDownloadKeepsPreviousUpdater();
 
 private:
     struct Results {
@@ -507,6 +511,48 @@ void NoticeReaderTest::updateDownloadFailing()
     for (const QJsonObject& req : m_sim.requests())
         downloads += req.value(QStringLiteral("path")).toString() == QLatin1String("/Update.exe");
     QCOMPARE(downloads, 1);
+}
+
+void NoticeReaderTest::failedDownloadKeepsPreviousUpdater_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server error") << QStringLiteral("http500");
+    QTest::newRow("connection dropped") << QStringLiteral("drop");
+    QTest::newRow("beyond the size limit") << QString();
+}
+
+void NoticeReaderTest::failedDownloadKeepsPreviousUpdater()
+{
+    QFETCH(QString, fault);
+    if (fault.isEmpty())
+        HttpClient::SetSizeLimits(0, 1000);
+    else
+        QVERIFY(m_sim.setFault(fault, 0, 1, QStringLiteral("/Update.exe")));
+    const QString appDir = TheAppState().appDir;
+    const QString updater = appDir + TheAppState().updaterExe;
+    {
+        QFile previous(updater);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("previous updater");
+    }
+    const QStringList filesBefore = QDir(appDir).entryList(QDir::Files, QDir::Name);
+    ScriptedDialogs dialogs;
+    UpdateCheck check(dialogs);
+    bool launched = false;
+    check.setLauncher([&](const QString&) { return launched = true; });
+    check.setQuitter([] {});
+    QSignalSpy finished(&check, &UpdateCheck::updateFinished);
+    check.RunUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    HttpClient::SetSizeLimits(0, 0);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(dialogs.infos, QStringList{QStringLiteral("取得升级信息出错！")});
+    QVERIFY(!launched);
+    QFile kept(updater);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("previous updater"));
+    // No partial download is left beside it.
+    QCOMPARE(QDir(appDir).entryList(QDir::Files, QDir::Name), filesBefore);
 }
 
 void NoticeReaderTest::updaterThatCannotStart()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -116,15 +117,20 @@ private slots:
         QVERIFY(AddContact(db(), "王五"));
         QCOMPARE(ContactNames(db()), QStringList({"李四", "王五"}));
 
-        QString source;
-        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error), qPrintable(error));
+        QString source, kept;
+        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error, &kept),
+                 qPrintable(error));
         QCOMPARE(source, target);
         QVERIFY(db().isOpen());
         QCOMPARE(ContactNames(db()), QStringList({"张三", "李四"}));
-        // Usable at once, and nothing of the restore is left behind.
+        // Usable at once; the replaced data stays beside it under a dated name, and no work
+        // file of the restore is left behind.
         QVERIFY(AddContact(db(), "赵六"));
         QCOMPARE(ContactNames(db()).size(), 3);
-        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+        QVERIFY(QFileInfo(kept).fileName().contains(
+            QRegularExpression(R"(^Data\.mdb\.\d{8}-\d{6}$)")));
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb", QFileInfo(kept).fileName()}));
+        QCOMPARE(NamesInFile(kept), QStringList({"李四", "王五"}));
         // The backup itself is untouched by the restore.
         QCOMPARE(NamesInFile(target), QStringList({"张三", "李四"}));
     }
@@ -199,6 +205,47 @@ private slots:
         QCOMPARE(ContactNames(db()).first(), QStringLiteral("current"));
         QVERIFY(AddContact(db(), "after"));
         QCOMPARE(ProgramFiles(), QStringList({"Data.mdb"}));
+        QCOMPARE(ReadFile(chosen), chosenBefore);
+    }
+
+    void restoresKeepEveryReplacedDatabase()
+    {
+        QVERIFY(AddContact(db(), "backup"));
+        QString target, source, error, first, second;
+        QVERIFY(BackupMainDatabase(backupDir(), &target, &error));
+        QVERIFY(AddContact(db(), "one"));
+        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error, &first),
+                 qPrintable(error));
+        QVERIFY(AddContact(db(), "two"));
+        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error, &second),
+                 qPrintable(error));
+        // Two restores within one second still keep two different files.
+        QVERIFY(first != second);
+        QCOMPARE(NamesInFile(first), QStringList({"backup", "one"}));
+        QCOMPARE(NamesInFile(second), QStringList({"backup", "two"}));
+        QCOMPARE(ContactNames(db()), QStringList({"backup"}));
+    }
+
+    void restoresAccessBackupOfEarlierInstallation()
+    {
+        QVERIFY(AddContact(db(), "current"));
+        const QString chosen = QDir(backupDir()).filePath("Data.mdb");
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/mdb/DateTestDatabase.mdb"), chosen));
+        const QByteArray chosenBefore = ReadFile(chosen);
+
+        QString source, error, kept;
+        QVERIFY2(RestoreMainDatabase(*m_data, backupDir(), &source, &error, &kept),
+                 qPrintable(error));
+        QVERIFY(db().isOpen());
+        QSqlQuery q(db());
+        QVERIFY(q.exec("select count(*) from DateTest") && q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+        q.finish();
+        // The restored database has this program's tables and takes new rows.
+        QVERIFY(AddContact(db(), "after"));
+        QCOMPARE(ContactNames(db()), QStringList({"after"}));
+        QCOMPARE(ProgramFiles(), QStringList({"Data.mdb", QFileInfo(kept).fileName()}));
+        QCOMPARE(NamesInFile(kept), QStringList({"current"}));
         QCOMPARE(ReadFile(chosen), chosenBefore);
     }
 

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -269,6 +271,39 @@ private slots:
         QVERIFY(a != b);
         QVERIFY(QFileInfo(a).size() > 0 && QFileInfo(b).size() > 0);
         QCOMPARE(QFileInfo(a).absolutePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+    }
+
+    void exportsGoToAPrivateFolderAndAgeOut()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString folder = DefaultExportFolder();
+        QVERIFY(!folder.startsWith(QDir::tempPath()));
+        QVERIFY(QDir().mkpath(folder));
+        const QDateTime now = QDateTime::currentDateTime();
+        auto aged = [&](const QString& name, int days) {
+            const QString path = QDir(folder).filePath(name);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || !f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime))
+                qWarning("cannot age %s", qPrintable(path));
+            return path;
+        };
+        const QString old = aged("old.xlsx", 8);
+        const QString recent = aged("recent.xlsx", 6);
+
+        QString error;
+        const QString path = ExportGridToSpreadsheet(HistoryGrid(2), "发送记录", &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(QFileInfo::exists(recent));
+
+        QFile::remove(recent);
+        QFile::remove(path);
+        QStandardPaths::setTestModeEnabled(false);
     }
 
     void queueGridExport()

@@ -8,6 +8,7 @@
 
 #include "core/base/AppState.h"
 #include "core/gateway/GatewayClient.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,9 +320,10 @@ void GatewayRoutingTest::balanceAnswer_data()
     QTest::newRow("digits and line break") << QByteArray("1234\r\n") << QString() << -1;
     QTest::newRow("refusal code") << QByteArray("-2") << QString() << -2;
     QTest::newRow("empty") << QByteArray() << QString() << -1;
-    QTest::newRow("HTTP 500") << QByteArray() << QStringLiteral("http500") << -1;
+    // No answer is no refusal: -1 would read as a wrong password.
+    QTest::newRow("HTTP 500") << QByteArray() << QStringLiteral("http500") << kTransportFailure;
     QTest::newRow("garbage") << QByteArray() << QStringLiteral("garbage") << -1;
-    QTest::newRow("dropped") << QByteArray() << QStringLiteral("drop") << -1;
+    QTest::newRow("dropped") << QByteArray() << QStringLiteral("drop") << kTransportFailure;
 }
 
 void GatewayRoutingTest::balanceAnswer()
@@ -477,12 +479,18 @@ void GatewayRoutingTest::failures_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("sendResult");
+    QTest::addColumn<int>("balanceResult");
 
+    // A call that got no answer gives kTransportFailure, never a code the gateway could have
+    // meant; an answer that cannot be read, or a SOAP fault, leaves the start value.
     for (int kind : {1, 2, 3, 4}) {
-        const int send = kind == 3 ? -1 : 0;
         for (const char* fault : {"http500", "garbage", "drop"}) {
+            const bool lost = QByteArray(fault) == "drop"
+                || (kind == 3 && QByteArray(fault) == "http500");
             QTest::newRow(QByteArray::number(kind) + ' ' + fault)
-                << kind << QString::fromLatin1(fault) << send;
+                << kind << QString::fromLatin1(fault)
+                << (lost ? kTransportFailure : kind == 3 ? -1 : 0)
+                << (lost ? kTransportFailure : -1);
         }
     }
 }
@@ -492,13 +500,14 @@ void GatewayRoutingTest::failures()
     QFETCH(int, kind);
     QFETCH(QString, fault);
     QFETCH(int, sendResult);
+    QFETCH(int, balanceResult);
     const GatewayClient c = client(kind);
 
     QVERIFY(m_sim.setFault(fault, 0, -1));
     QCOMPARE(c.SendNow(kCode, kUser, kPassword, kNumbers, kContent), sendResult);
     QCOMPARE(c.SendTimed(kCode, kUser, kPassword, kTime, kNumbers, kContent), sendResult);
-    QCOMPARE(c.ChangePassword(kCode, kUser, kPassword, kNewPassword), kind == 3 ? -1 : 0);
-    QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), -1);
+    QCOMPARE(c.ChangePassword(kCode, kUser, kPassword, kNewPassword), sendResult);
+    QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), balanceResult);
     int o1 = 9, o2 = 33, o3 = 44;
     UserInfoFields fields;
     QCOMPARE(c.QueryUserInfo(kCode, kUser, kPassword, o1, o2, o3, fields), -99999);
@@ -523,8 +532,8 @@ void GatewayRoutingTest::unreachableServer()
     int o1 = 9, o2 = 33, o3 = 44;
     UserInfoFields fields;
     QCOMPARE(c.QueryUserInfo(kCode, kUser, kPassword, o1, o2, o3, fields), -99999);
-    QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), -1);
-    QCOMPARE(c.SendNow(kCode, kUser, kPassword, kNumbers, kContent), kind == 3 ? -1 : 0);
+    QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), kTransportFailure);
+    QCOMPARE(c.SendNow(kCode, kUser, kPassword, kNumbers, kContent), kTransportFailure);
 }
 
 void GatewayRoutingTest::unsafeCharactersReachTheServerIntact()

@@ -54,6 +54,7 @@ private slots:
     void versionTextExactlyAsReceived();
     void updaterDownloadReportsProgress();
     void updaterDownloadOfMissingFileFails();
+    void answersBeyondTheirLimitFail();
     void testAccountApplication();
 
 private:
@@ -99,6 +100,7 @@ void GatewayTransportTest::init()
 void GatewayTransportTest::cleanup()
 {
     HttpClient::SetTimeouts(0, 0);
+    HttpClient::SetSizeLimits(0, 0);
 }
 
 void GatewayTransportTest::cleanupTestCase()
@@ -234,7 +236,8 @@ void GatewayTransportTest::soapCallsAndDownloadIgnoreTheProxy()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(DownloadUpdater(vendorBase(), QStringLiteral("Update.exe"), file));
     // The plain requests do use it, and fail.
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword), -1);
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword),
+             kTransportFailure);
     QVERIFY(!FetchVersionText(vendorBase(), config(), &notice));
 }
 
@@ -244,13 +247,13 @@ void GatewayTransportTest::unreachableProxyFailsTheRequest()
     const GatewayClient c = ClientFor(m_sim.baseUrl(), 3, config());
     QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
                        QStringLiteral("hi")),
-             -1);
+             kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
     // A port that is no number counts as 0, which no proxy listens on.
     QVERIFY(config().WriteString(QStringLiteral("SysInfo"), QStringLiteral("ProxyPort"),
                                  QStringLiteral("eighty")));
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), -1);
+    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
     QCOMPARE(m_sim.requests().size(), 0);
 }
 
@@ -260,8 +263,9 @@ void GatewayTransportTest::delayedServerTimesOut_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("sendResult");
-    QTest::newRow("HTTP query API") << 3 << -1;
-    QTest::newRow("SOAP") << 4 << 0;
+    // No answer is no gateway code: never -1, which would read as a wrong password.
+    QTest::newRow("HTTP query API") << 3 << kTransportFailure;
+    QTest::newRow("SOAP") << 4 << kTransportFailure;
 }
 
 void GatewayTransportTest::delayedServerTimesOut()
@@ -297,8 +301,8 @@ void GatewayTransportTest::droppedConnectionFails()
     const GatewayClient c = ClientFor(m_sim.baseUrl(), kind, config());
     QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
                        QStringLiteral("hi")),
-             kind == 3 ? -1 : 0);
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), -1);
+             kTransportFailure);
+    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
     // The next call, on a fresh connection, goes through.
@@ -421,6 +425,28 @@ void GatewayTransportTest::updaterDownloadOfMissingFileFails()
     QVERIFY(!DownloadUpdater(vendorBase(), QStringLiteral("Missing.exe"), file));
     // The error page does not end up in the file.
     QCOMPARE(file.data().size(), 0);
+}
+
+void GatewayTransportTest::answersBeyondTheirLimitFail()
+{
+    // A SOAP answer is a few hundred bytes, the updater 300 KB.
+    HttpClient::SetSizeLimits(100, 100 * 1024);
+    const GatewayClient soap = ClientFor(m_sim.baseUrl(), 4, config());
+    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    HttpClient client;
+    QVERIFY(!client.Download((vendorBase() + QStringLiteral("Update.exe")).toUtf8(),
+                             [&file](const char* data, qint64 size) {
+                                 return file.write(data, size) == size;
+                             },
+                             {}));
+    QVERIFY(client.tooLarge());
+    QVERIFY(!client.errorText().isEmpty());
+    QVERIFY(file.data().size() <= 100 * 1024);
+
+    HttpClient::SetSizeLimits(0, 0);
+    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), 100000);
 }
 
 void GatewayTransportTest::testAccountApplication()

@@ -5,7 +5,9 @@
 #include "core/db/TDMData.h"
 #include "core/files/GridExport.h"
 #include "core/send/SendQueue.h"
+#include "core/gateway/HttpClient.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,6 +68,42 @@ class TestSendQueue : public QObject {
     Q_OBJECT
 private slots:
     void init() { ResetAppState(); }
+
+    // The queue as the grid sees it: every change it makes goes through the model's signals in a
+    // way the views can follow.
+    void modelStaysConsistentThroughEveryChange()
+    {
+        SendQueue queue;
+        queue.setCityLookup(SegmentCity);
+        {
+            QAbstractItemModelTester tester(
+                &queue, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QCOMPARE(queue.AddNumbersToQueue(Numbers(250), {100, QLatin1Char(';')}), 3);
+            queue.AppendNumbersRow({"13800138000", "13900000001"}, QLatin1Char(','),
+                                   "13800138000");
+            queue.setRowResult(1, -13);
+            QCOMPARE(queue.data(queue.index(1, SendQueue::ColState)).toString(),
+                     SendQueue::SatusText(-13));
+            queue.removeRowAt(queue.size() - 1);
+            QCOMPARE(queue.rowCount(), 3);
+            queue.Reopen();
+            QCOMPARE(queue.rowCount(), 0);
+            queue.AddNumbersToQueue(Numbers(3), {100, QLatin1Char(';')});
+            queue.ClearAll();
+            QCOMPARE(queue.rowCount(), 0);
+            QCOMPARE(queue.columnCount(), int(SendQueue::ColumnCount));
+        }
+        // "分组序号" is the row's position: removing a row in the middle renumbers the rows after
+        // it, and the grid is told so (the tester's check that a later row keeps its data does
+        // not hold for a position column, so this part runs without it).
+        queue.AddNumbersToQueue(Numbers(3), {1, QLatin1Char(';')});
+        QSignalSpy changed(&queue, &QAbstractItemModel::dataChanged);
+        queue.removeRowAt(0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(queue.data(queue.index(1, SendQueue::ColIndex)).toString(), QStringLiteral("2"));
+    }
 
     void batchSplitGivesRowsWithTheirOwnFirstCity()
     {
@@ -257,6 +295,8 @@ private slots:
         QTest::newRow("-22") << -22 << QString::fromUtf8("发送失败-22:定时时间超过长");
         QTest::newRow("-23") << -23 << QString::fromUtf8("发送失败-23:定时时间格式有误");
         QTest::newRow("-99999") << -99999 << QString::fromUtf8("发送失败-99999");
+        QTest::newRow("no answer") << int(kTransportFailure)
+                                   << QString::fromUtf8("发送失败-99998:网络连接失败");
     }
     void stateTexts()
     {

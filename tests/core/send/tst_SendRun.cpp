@@ -14,6 +14,7 @@
 #include "core/db/TDMData.h"
 #include "core/send/SendQueue.h"
 #include "core/send/SendRun.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -641,8 +642,9 @@ void SendRunTest::droppedConnectionFailsOnlyThatRow_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("result"); // what the facade makes of a dropped connection
-    QTest::newRow("kind 3") << 3 << -1;
-    QTest::newRow("kind 4") << 4 << 0;
+    // Never a gateway code: -1 would read "帐号或者密码错误".
+    QTest::newRow("kind 3") << 3 << int(kTransportFailure);
+    QTest::newRow("kind 4") << 4 << int(kTransportFailure);
 }
 
 void SendRunTest::droppedConnectionFailsOnlyThatRow()
@@ -667,6 +669,7 @@ void SendRunTest::droppedConnectionFailsOnlyThatRow()
     QCOMPARE(m_queue->size(), 1);
     QCOMPARE(m_queue->row(0).ID, 2);
     QCOMPARE(m_queue->row(0).fPart, result);
+    QCOMPARE(SendQueue::SatusText(result), QStringLiteral("发送失败-99998:网络连接失败"));
     const QList<StoredRow> rows = SendedRows();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).MobileNumber, Numbers(100).join(QLatin1Char(';')));

@@ -100,6 +100,7 @@ void MainNoticesTest::cleanupTestCase()
 TfMain& MainNoticesTest::makeMain()
 {
     m_main = std::make_unique<TfMain>(nullptr, *m_dialogs);
+    m_main->Start();
     return *m_main;
 }
 

@@ -16,12 +16,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +83,7 @@ class TestMainWindow : public QObject {
     TfMain& MakeMain()
     {
         m_main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        m_main->Start();
         m_main->CreateWorkingWindows(m_registry);
         return *m_main;
     }
@@ -151,6 +156,8 @@ private slots:
             return loginResult;
         });
         TfMain main(m_data.get(), *m_dialogs);
+        QCOMPARE(main.Start(), succeeded ? TfMain::StartResult::Started
+                                         : TfMain::StartResult::LoginEnded);
         QVERIFY2(!openDuringLogin, "the database opens only after the login");
         QCOMPARE(main.loginSucceeded(), succeeded);
         QCOMPARE(main.weakPasswordLogin(), weak);
@@ -160,6 +167,53 @@ private slots:
             QVERIFY(m_data->oCon().tables().contains(QStringLiteral("SendedMsg")));
             QVERIFY(!main.skipExitConfirm());
         }
+        main.setSkipExitConfirm(true);
+    }
+
+    // A database that cannot be opened, or whose schema change fails, is shown to the user and
+    // ends the start: the program must not run on without recording what it sends.
+    void startEndsOnDatabaseFailure_data()
+    {
+        QTest::addColumn<QByteArray>("prepare");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        // "TsendBak" as a view: the check for AllCount fails and so does adding the column.
+        QTest::newRow("schema change fails")
+            << QByteArray("create view TsendBak as select 1 as ID")
+            << int(TfMain::StartResult::SchemaFailed) << QStringLiteral("数据库结构更新失败");
+        QTest::newRow("not a database")
+            << QByteArray() << int(TfMain::StartResult::DatabaseFailed)
+            << QStringLiteral("无法打开数据库");
+    }
+    void startEndsOnDatabaseFailure()
+    {
+        QFETCH(QByteArray, prepare);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        const QString path = m_folder->filePath(TheAppState().dbFileName);
+        if (prepare.isEmpty()) {
+            QFile garbage(path);
+            QVERIFY(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, 'x'));
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                            QStringLiteral("prepare"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(QString::fromUtf8(prepare)), qPrintable(q.lastError().text()));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+        }
+        TfMain main(m_data.get(), *m_dialogs);
+        QCOMPARE(int(main.Start()), result);
+        QCOMPARE(m_dialogs->warns.size(), 1);
+        QVERIFY2(m_dialogs->warns.first().text.startsWith(message),
+                 qPrintable(m_dialogs->warns.first().text));
+        // The reason follows on its own line.
+        QVERIFY(m_dialogs->warns.first().text.section(QLatin1Char('\n'), 1).size() > 0);
         main.setSkipExitConfirm(true);
     }
 

@@ -46,6 +46,7 @@ private slots:
         m_dialogs = std::make_unique<ScriptedDialogs>();
         TfMain::SetLoginStep([] { return 1; });
         m_main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        QCOMPARE(m_main->Start(), TfMain::StartResult::Started);
         QVERIFY(db().isOpen());
     }
     void cleanup()
@@ -72,8 +73,23 @@ private slots:
         QVERIFY(AddContact(db(), "乙"));
         m_dialogs->fileAnswers.enqueue(m_backups->path());
         m_main->barButton("数据恢复")->click();
-        QCOMPARE(m_dialogs->warnTexts().last(), "恢复成功:" + BackupFile());
+        QCOMPARE(m_dialogs->warnTexts().mid(1),
+                 QStringList({"恢复将覆盖现在的数据，确定吗?", "恢复成功:" + BackupFile()}));
+        QVERIFY(m_dialogs->warns[1].withCancel);
         QCOMPARE(ContactNames(db()), QStringList({"甲"}));
+    }
+
+    void declinedRestoreKeepsCurrentData()
+    {
+        QVERIFY(AddContact(db(), "甲"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        Run("数据备份");
+        QVERIFY(AddContact(db(), "乙"));
+        m_dialogs->fileAnswers.enqueue(m_backups->path());
+        m_dialogs->warnAnswers.enqueue(0); // cancel the question
+        Run("数据恢复");
+        QCOMPARE(m_dialogs->warnTexts().last(), QStringLiteral("恢复将覆盖现在的数据，确定吗?"));
+        QCOMPARE(ContactNames(db()), QStringList({"甲", "乙"}));
     }
 
     void cancelledPickerDoesNothing_data()
@@ -102,8 +118,10 @@ private slots:
         other.close();
         m_dialogs->fileAnswers.enqueue(m_backups->path());
         Run("数据恢复");
-        QCOMPARE(m_dialogs->warns.size(), 1);
-        QVERIFY(m_dialogs->warns[0].text.startsWith(QStringLiteral("恢复失败:")));
+        // The confirmation first, then the refusal of the file that is no database.
+        QCOMPARE(m_dialogs->warns.size(), 2);
+        QCOMPARE(m_dialogs->warns[0].text, QStringLiteral("恢复将覆盖现在的数据，确定吗?"));
+        QVERIFY(m_dialogs->warns[1].text.startsWith(QStringLiteral("恢复失败:")));
         QVERIFY(db().isOpen());
         QCOMPARE(ContactNames(db()), QStringList({"甲"}));
         QVERIFY(AddContact(db(), "乙"));

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,6 +35,26 @@ private slots:
         QCOMPARE(box.messageLabel()->geometry(), label);
         QVERIFY(box.messageLabel()->wordWrap());
         QCOMPARE(box.messageLabel()->text(), text);
+    }
+
+    void outsideTextsAreShownAsWritten()
+    {
+        // A gateway answer or an error string holding markup.
+        const QString outside = QStringLiteral("<b>余额</b><img src=\"http://127.0.0.1:1/x.png\">");
+        TheAppState().appTitle = QStringLiteral("<i>企信通</i>");
+        TfWarnBox box(outside, true, "Velmora");
+        QCOMPARE(uitest::LabelsInterpretingMarkup(&box, QStringLiteral("<")), QStringList());
+        QCOMPARE(box.messageLabel()->text(), outside);
+
+        WidgetDialogs dialogs;
+        bool checked = false;
+        uitest::OnceShown<QMessageBox>(nullptr, [&](QMessageBox* info) {
+            QCOMPARE(uitest::LabelsInterpretingMarkup(info, QStringLiteral("<b>")), QStringList());
+            checked = true;
+            info->accept();
+        });
+        dialogs.ShowInfo(outside, QStringLiteral("错误提示"));
+        QVERIFY(checked);
     }
 
     void buttonsAndCaption()

@@ -181,6 +181,53 @@ private slots:
         QCOMPARE(window().tabs()->tabText(3), QStringLiteral("个性短信"));
     }
 
+    // The send entries of the main window name a tab by its number; the window maps it onto its
+    // pages, so the tabs and their pages never drift apart.
+    void sendEntriesReachTheirPages_data()
+    {
+        QTest::addColumn<int>("entryPage");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sheet") << 0 << int(TfSendFromExcel::Page::FromExcel) << "从Excel发送";
+        QTest::newRow("groups") << 1 << int(TfSendFromExcel::Page::ContactGroups) << "通讯录发送";
+        QTest::newRow("segments") << 2 << int(TfSendFromExcel::Page::Segments) << "手机号码段发送";
+        QTest::newRow("personalised")
+            << 3 << int(TfSendFromExcel::Page::Personalised) << "个性短信";
+    }
+    void sendEntriesReachTheirPages()
+    {
+        QFETCH(int, entryPage);
+        QFETCH(int, page);
+        QFETCH(QString, title);
+        SendTabs tabs;
+        tabs.visible = {{false, false, false, false}};
+        tabs.visible[size_t(entryPage)] = true;
+        tabs.page = entryPage;
+        window().setSendTabs(tabs);
+        const auto expected = TfSendFromExcel::Page(page);
+        QCOMPARE(int(window().currentPage()), page);
+        QWidget* shown = window().page(expected);
+        QCOMPARE(window().tabs()->currentWidget(), shown);
+        QCOMPARE(window().tabs()->tabText(window().tabs()->indexOf(shown)), title);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(window().sendTabs(), tabs);
+        // The pages still to be built say so instead of standing empty.
+        if (expected != TfSendFromExcel::Page::FromExcel) {
+            auto* note = shown->findChild<QLabel*>();
+            QVERIFY(note && !note->text().isEmpty() && note->isVisible());
+        }
+    }
+
+    void personalisedPageSendsNothingYet()
+    {
+        window().queue().AddNumbersToQueue({"13800138000"});
+        window().messageEdit()->setPlainText(kText);
+        window().setCurrentPage(TfSendFromExcel::Page::Personalised);
+        window().suiSendMsgClick();
+        QVERIFY(sendRequests().isEmpty());
+        QCOMPARE(window().queue().size(), 1);
+    }
+
     void typedEntryQueuesCompleteNumbers_data()
     {
         QTest::addColumn<QString>("keys");
@@ -696,6 +743,7 @@ private slots:
         MainWindowRegistry registry;
         RegisterProgramWindows(registry);
         TfMain main(m_data.get(), *m_dialogs);
+        QCOMPARE(main.Start(), TfMain::StartResult::Started);
         main.CreateWorkingWindows(registry);
         auto* send = qobject_cast<TfSendFromExcel*>(main.workingWindow(NavWindow::SendFromExcel));
         QVERIFY(send);
@@ -703,6 +751,11 @@ private slots:
         main.resize(1028, 704);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // A text for the status line reaches the main window by the window's signal.
+        m_dialogs->fileAnswers.enqueue(Data("numbers-gbk.txt"));
+        send->suiButton8Click();
+        QCOMPARE(main.statusLabel()->text(),
+                 QStringLiteral("行数：%1").arg(send->lineList()->model()->rowCount()));
         send->queue().AddNumbersToQueue({"13800138000", "13900000001"});
         send->messageEdit()->setPlainText(kText);
         QApplication::processEvents();

@@ -3,6 +3,7 @@
 // the about window's lines.
 
 #include "TestRegistry.h"
+#include "UiTestSupport.h"
 
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
@@ -19,6 +20,7 @@
 #include "ui/tools/TFAdvice.h"
 #include "ui/tools/TFormAbout.h"
 #include "ui/tools/TfBillSearch.h"
+#include "core/base/SendActivity.h"
 #include "ui/tools/TfPassword.h"
 
 #include <QJsonObject>
@@ -63,6 +65,7 @@ private slots:
     void staleBalanceQueriesAgainOnShow();
     void balanceQueryFailureShowsItsCode();
     void sendDuringQueryLeavesBalanceStale();
+    void sendEndingWhileOpenQueriesAgain();
 
     void costLine_data();
     void costLine();
@@ -79,6 +82,7 @@ private slots:
 
     void aboutLines_data();
     void aboutLines();
+    void brandingFromTheGatewayIsShownAsWritten();
 
     void weakPasswordLoginDocksPasswordWindow_data();
     void weakPasswordLoginDocksPasswordWindow();
@@ -345,6 +349,32 @@ void AccountWindowsTest::sendDuringQueryLeavesBalanceStale()
     QVERIFY(app.balanceStale);
 }
 
+void AccountWindowsTest::sendEndingWhileOpenQueriesAgain()
+{
+    AppState& app = TheAppState();
+    app.balance = 100000;
+    app.balanceStale = false;
+    TfBillSearch window;
+    QSignalSpy finished(&window, &TfBillSearch::queryFinished);
+    window.show();
+    QCOMPARE(window.balanceBox()->text(), QStringLiteral("100000"));
+
+    // A send from the send window spends 120 messages and ends while this window stays open.
+    QVERIFY(m_sim.setAccount(kUser, kPassword, 99880));
+    app.balanceStale = true;
+    SendActivity::NoteSendEnded();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(window.balanceBox()->text(), QStringLiteral("99880"));
+    QVERIFY(!app.balanceStale);
+
+    // A hidden window leaves it for its next showing.
+    window.hide();
+    app.balanceStale = true;
+    SendActivity::NoteSendEnded();
+    QTest::qWait(100);
+    QCOMPARE(requestsTo(QStringLiteral("/acountinfo.do")).size(), 1);
+}
+
 // ---- Feedback ------------------------------------------------------------------------------
 
 void AccountWindowsTest::costLine_data()
@@ -592,6 +622,19 @@ void AccountWindowsTest::aboutLines()
     QCOMPARE(window.result(), int(QDialog::Accepted));
 }
 
+void AccountWindowsTest::brandingFromTheGatewayIsShownAsWritten()
+{
+    AppState& app = TheAppState();
+    app.fullTitle = QStringLiteral("<a href=\"http://127.0.0.1:1/\">张记</a>");
+    app.vendorPhone2 = QStringLiteral("<b>800</b>");
+    app.vendorMessenger1 = QStringLiteral("<img src=\"x.png\">");
+    TFormAbout window;
+    window.open();
+    QCOMPARE(uitest::LabelsInterpretingMarkup(&window, QStringLiteral("<")), QStringList());
+    QCOMPARE(window.mainLine()->text(), app.fullTitle);
+    window.close();
+}
+
 // ---- Registration --------------------------------------------------------------------------
 
 void AccountWindowsTest::weakPasswordLoginDocksPasswordWindow_data()
@@ -609,6 +652,7 @@ void AccountWindowsTest::weakPasswordLoginDocksPasswordWindow()
     ScriptedDialogs dialogs;
     TfMain::SetLoginStep([loginResult] { return loginResult; });
     TfMain main(nullptr, dialogs);
+    main.Start();
     TfMain::SetLoginStep({});
     MainWindowRegistry registry;
     RegisterAccountWindows(registry);

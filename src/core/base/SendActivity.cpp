@@ -1,0 +1,12 @@
+#include "core/base/SendActivity.h"
+
+SendActivity* SendActivity::Instance()
+{
+    static SendActivity activity;
+    return &activity;
+}
+
+void SendActivity::NoteSendEnded()
+{
+    emit Instance()->sendEnded();
+}
