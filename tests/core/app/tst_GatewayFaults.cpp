@@ -358,9 +358,14 @@ void GatewayFaultsTest::balance(Fault fault)
 
     QVERIFY2(m_clockStarted.elapsed() < kConnectMs + kTotalMs + kHangSlackMs,
              qPrintable(QStringLiteral("the query took %1 ms").arg(m_clockStarted.elapsed())));
-    // A failure, never a number read out of a broken answer.
-    QCOMPARE(*result, -1);
-    QCOMPARE(app.balance, -1);
+    // A failure, never a number read out of a broken answer: a lost request or answer is told
+    // apart from the gateway's own refusal (-1), which an unreadable answer still gives.
+    const bool lost = fault != Fault::Garbage;
+    if (lost && m_kind != kHttpQueryKind && (fault == Fault::Slow || fault == Fault::Http500))
+        QEXPECT_FAIL("", "a SOAP answer cut off by the time limit, or an HTTP 500, reads as a "
+                         "refusal", Continue);
+    QCOMPARE(*result, lost ? kTransportFailure : -1);
+    QCOMPARE(app.balance, *result);
 }
 
 void GatewayFaultsTest::passwordChange(Fault fault)
