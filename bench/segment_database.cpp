@@ -56,6 +56,8 @@ void BM_FindSegment(benchmark::State& state)
         size_t i = 0;
         int64_t found = 0;
         SegmentRecord rec;
+        // The ranges are read at the first lookup of a connection; that read is not a lookup.
+        FindSegment(db, numbers[0], &rec);
         for (auto _ : state) {
             found += FindSegment(db, numbers[i++ & (numbers.size() - 1)], &rec) ? 1 : 0;
         }
@@ -78,6 +80,7 @@ void BM_LookupSegment(benchmark::State& state)
     }
     const std::vector<QString> numbers = RandomMobileNumbers(1 << 16);
     size_t i = 0;
+    LookupSegment(numbers[0]); // reads the ranges, once per connection
     for (auto _ : state)
         benchmark::DoNotOptimize(LookupSegment(numbers[i++ & (numbers.size() - 1)]));
     state.counters["lookups/s"] = benchmark::Counter(double(state.iterations()),

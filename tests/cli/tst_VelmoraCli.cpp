@@ -398,9 +398,13 @@ void VelmoraCliTest::setupErrors()
     const QString numbers = writeFile("numbers.txt", "13900000000\n");
     const QString empty = writeFile("empty.txt", "no numbers here\n");
     // A zip package cut short; its raw bytes hold a number.
-    const QString damaged = writeFile("damaged.xlsx", "PK\x03\x04" "\x14\x01\x02\x03" " 13900000000 \n");
+    const QString damaged = writeFile("damaged.xlsx",
+                                      "PK\x03\x04"
+                                      "\x14\x01\x02\x03"
+                                      " 13900000000 \n");
     // "您好，账单已出" in UTF-8 with the last character's final byte missing.
-    const QString cut = writeFile("cut.txt", QString::fromUtf8("您好，账单已出").toUtf8().chopped(1));
+    const QString cut =
+        writeFile("cut.txt", QString::fromUtf8("您好，账单已出").toUtf8().chopped(1));
     args.replaceInStrings(QStringLiteral("@numbers"), numbers);
     args.replaceInStrings(QStringLiteral("@empty"), empty);
     args.replaceInStrings(QStringLiteral("@damaged"), damaged);

@@ -113,19 +113,26 @@ inline QByteArray Xlsx(const QByteArray& rowsXml, const QList<QByteArray>& share
         {"_rels/.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" "
-         "Target=\"xl/workbook.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\""
+             + rel
+             + "/officeDocument\" "
+               "Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + main + "\" xmlns:r=\""
-             + rel + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-             "</workbook>"},
+             + rel
+             + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+               "</workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" "
-         "Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" "
-         "Target=\"sharedStrings.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\""
+             + rel
+             + "/worksheet\" "
+               "Target=\"worksheets/sheet1.xml\"/>"
+               "<Relationship Id=\"rId2\" Type=\""
+             + rel
+             + "/sharedStrings\" "
+               "Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + main + "\" xmlns:r=\""
              + rel + "\"><sheetData>" + rowsXml + "</sheetData></worksheet>"},
@@ -146,8 +153,9 @@ inline QByteArray Ods(const QByteArray& rowsXml)
          "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
          "office:version=\"1.3\"><office:body><office:spreadsheet>"
          "<table:table table:name=\"Sheet1\">"
-             + rowsXml + "</table:table></office:spreadsheet></office:body>"
-                         "</office:document-content>"},
+             + rowsXml
+             + "</table:table></office:spreadsheet></office:body>"
+               "</office:document-content>"},
         {"META-INF/manifest.xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
          "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "

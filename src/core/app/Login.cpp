@@ -262,8 +262,8 @@ int LoginAttempt(const LoginInput& input, ConfigIni& config, AppState& state, Di
     const LoginServices::Query query = services.queryUserInfo
         ? services.queryUserInfo
         : LoginServices::Query([&stopWaiting](const GatewayServer& server, const QString& code,
-                                              const QString& user, const QString& password,
-                                              int& A, int& B, int& C, UserInfoFields& fields) {
+                                              const QString& user, const QString& password, int& A,
+                                              int& B, int& C, UserInfoFields& fields) {
               return QueryUserInfoInBackground(server, code, user, password, A, B, C, fields,
                                                stopWaiting);
           });
@@ -283,8 +283,7 @@ int LoginAttempt(const LoginInput& input, ConfigIni& config, AppState& state, Di
         return r;
     };
     int r = call();
-    for (int n = 1; r == kServerUnreachable && n < kLoginQueryAttempts && !gone() && !late();
-         ++n) {
+    for (int n = 1; r == kServerUnreachable && n < kLoginQueryAttempts && !gone() && !late(); ++n) {
         if (services.wait)
             services.wait(kLoginRetryWaitMs);
         else

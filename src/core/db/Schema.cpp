@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
 
 namespace {
 
@@ -57,6 +58,63 @@ const char* const kMainIndexes[] = {
     "CREATE INDEX IF NOT EXISTS SendedMsg_MobileNumber ON SendedMsg(MobileNumber)",
 };
 
+// The field mapping that brings a file written by the contact book's CSV export back into the
+// columns it came from. "积分" is read as an amount so that a score like 12.5 survives; "组别"
+// names the group and is looked up in ContactCat, a name that is not there giving the root group.
+struct CsvMappingSeed {
+    const char* csvName;
+    const char* FieldName;
+    int TypeID;
+    int FieldType;
+    const char* DefaultValue;
+};
+const CsvMappingSeed kContactCsvMapping[] = {
+    {"姓名", "Name", 1, 1, ""},          {"性别", "Sex", 1, 1, ""},
+    {"生日", "BirthDay", 1, 1, ""},      {"手机", "Mobile", 1, 1, ""},
+    {"电话", "Tel", 1, 1, ""},           {"传真", "Fax", 1, 1, ""},
+    {"QQ", "QQ", 1, 1, ""},              {"MSN", "MSN", 1, 1, ""},
+    {"EMail", "EMail", 1, 1, ""},        {"公司", "CompanyName", 1, 1, ""},
+    {"部门", "Dep", 1, 1, ""},           {"职位", "job", 1, 1, ""},
+    {"通讯地址1", "Addr1", 1, 1, ""},    {"通讯地址2", "Addr2", 1, 1, ""},
+    {"积分", "Score", 1, 5, ""},         {"备注", "Remark", 1, 1, ""},
+    {"其它1", "Other1", 1, 1, ""},       {"其它2", "Other2", 1, 1, ""},
+    {"其它3", "Other3", 1, 1, ""},       {"增加日期", "theDate", 1, 1, ""},
+};
+
+bool SeedContactCsvMapping(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral(
+            "insert into tCSV (csvName, TableName, FieldName, DefaultValue, GetTable, TheID, "
+            "TheField, TypeID, FieldType, outID) values (?, 'ContactInfo', ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    auto add = [&](const QString& csvName, const QString& field, const QString& def,
+                   const QVariant& getTable, const QVariant& theId, const QVariant& theField,
+                   int typeId, int fieldType, int outId) {
+        const QVariantList values{csvName, field, def, getTable, theId, theField,
+                                  typeId, fieldType, outId};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (q.exec())
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
+    const QVariant none(QMetaType::fromType<QString>());
+    for (const CsvMappingSeed& m : kContactCsvMapping) {
+        if (!add(QString::fromUtf8(m.csvName), QString::fromUtf8(m.FieldName),
+                 QString::fromUtf8(m.DefaultValue), none, none, none, m.TypeID, m.FieldType, 0))
+            return false;
+    }
+    return add(QStringLiteral("组别"), QStringLiteral("CatID"), QStringLiteral("1"),
+               QStringLiteral("ContactCat"), QStringLiteral("CatID"), QStringLiteral("CatName"),
+               2, 2, 1);
+}
+
 } // namespace
 
 bool ExecSql(QSqlDatabase db, const QString& sql, QString* error)
@@ -76,6 +134,9 @@ bool CreateMainSchema(QSqlDatabase db, QString* error)
             *error = db.lastError().text();
         return false;
     }
+    // The CSV mapping is seeded only into a tCSV made now: rows a user changed or removed in an
+    // existing database stay as they are.
+    const bool newCsvMapping = !db.tables().contains(QStringLiteral("tCSV"), Qt::CaseInsensitive);
     for (const char* sql : kMainTables) {
         if (!ExecSql(db, QString::fromUtf8(sql), error)) {
             db.rollback();
@@ -84,6 +145,10 @@ bool CreateMainSchema(QSqlDatabase db, QString* error)
     }
     for (const char* sql : kMainIndexes)
         ExecSql(db, QString::fromUtf8(sql));
+    if (newCsvMapping && !SeedContactCsvMapping(db, error)) {
+        db.rollback();
+        return false;
+    }
     // The root group of the contact tree is expected by the contact book.
     QSqlQuery root(db);
     if (root.exec(QStringLiteral("select count(*) from ContactCat")) && root.next()

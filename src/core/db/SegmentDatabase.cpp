@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -557,6 +558,12 @@ public:
     // True while the ranges read belong to the connection as it is open now: closing the
     // connection finalizes every statement of it, the open marker below included.
     bool isCurrent() const { return m_loaded && Statement(); }
+    // The cheaper check for a connection that is closed only by being removed (the data
+    // module's): loaded, and the connection still open.
+    bool isLoadedAndOpen() const
+    {
+        return m_loaded && static_cast<const QSqlDriver*>(parent())->isOpen();
+    }
 
     bool Load(QSqlDatabase db)
     {
@@ -578,8 +585,8 @@ public:
             rec.post = q.value(4).toString();
             rec.zip = q.value(5).toString();
             rec.type = q.value(6).toString();
-            m_ranges.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), 0,
-                                int(m_records.size())});
+            m_ranges.push_back(
+                {q.value(0).toLongLong(), q.value(1).toLongLong(), 0, int(m_records.size())});
             m_records.push_back(std::move(rec));
         }
         // The highest end among each range and those before it: the search below the prefix
@@ -589,6 +596,23 @@ public:
             reach = std::max(reach, r.he);
             r.reachBefore = reach;
         }
+        // Where the ranges span few enough segments (the built database covers 1300000 to
+        // 1999999), every segment gets its record directly: one memory access per lookup
+        // instead of a search. Ranges come in order of their start, so of overlapping ones the
+        // one that starts last is written last and wins, as in the search.
+        m_direct.clear();
+        if (!m_ranges.empty()) {
+            const qint64 first = std::max<qint64>(m_ranges.front().hb, 0);
+            const qint64 last = std::min<qint64>(reach, 9999999);
+            if (last >= first && last - first < kMaxDirect) {
+                m_directFirst = first;
+                m_direct.assign(size_t(last - first + 1), -1);
+                for (const Range& r : m_ranges) {
+                    for (qint64 seg = std::max(r.hb, first); seg <= std::min(r.he, last); ++seg)
+                        m_direct[size_t(seg - first)] = r.record;
+                }
+            }
+        }
         m_loaded = true;
         return true;
     }
@@ -596,6 +620,13 @@ public:
     // The range holding the segment; of overlapping ones, the one that starts last.
     const SegmentRecord* Find(int segment) const
     {
+        if (!m_direct.empty()) {
+            const qint64 at = qint64(segment) - m_directFirst;
+            if (at < 0 || at >= qint64(m_direct.size()))
+                return nullptr;
+            const int record = m_direct[size_t(at)];
+            return record < 0 ? nullptr : &m_records[size_t(record)];
+        }
         auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), qint64(segment),
                                    [](qint64 s, const Range& r) { return s < r.hb; });
         while (it != m_ranges.begin()) {
@@ -627,8 +658,13 @@ private:
         return *static_cast<sqlite3_stmt* const*>(handle.constData());
     }
 
+    // At most 4 MB of direct entries.
+    static constexpr qint64 kMaxDirect = 1 << 20;
+
     QSqlQuery m_marker;
     bool m_loaded = false;
+    std::vector<int> m_direct;
+    qint64 m_directFirst = 0;
     std::vector<Range> m_ranges;
     std::vector<SegmentRecord> m_records;
 };
@@ -736,33 +772,48 @@ bool BuildSegmentDatabase(const QString& path, QString* error)
     return ok;
 }
 
-bool FindSegment(QSqlDatabase db, const QString& number, SegmentRecord* out)
+namespace {
+
+// The segment of a number: its first seven digits, or -1 when it does not begin with seven ASCII
+// digits (such a number never reaches the ranges).
+int SegmentOf(const QString& number)
 {
-    // The segment is the number's first seven digits; anything else is no segment (and never
-    // reaches the statement).
     if (number.size() < 7)
-        return false;
+        return -1;
     int segment = 0;
     for (int i = 0; i < 7; ++i) {
         const QChar c = number.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
+            return -1;
         segment = segment * 10 + (c.unicode() - '0');
     }
-    if (!db.isValid() || !db.isOpen() || !db.driver())
-        return false;
+    return segment;
+}
 
+bool FindInCache(const SegmentLookupCache& cache, int segment, const QString& number,
+                 SegmentRecord* out)
+{
+    const SegmentRecord* found = cache.Find(segment);
+    if (!found)
+        return false;
+    if (out) {
+        *out = *found;
+        out->number = number;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FindSegment(QSqlDatabase db, const QString& number, SegmentRecord* out)
+{
+    const int segment = SegmentOf(number);
+    if (segment < 0 || !db.isValid() || !db.isOpen() || !db.driver())
+        return false;
     SegmentLookupCache* cache = SegmentLookupCache::Of(db.driver());
     if (!cache->isCurrent() && !cache->Load(db))
         return false;
-    const SegmentRecord* found = cache->Find(segment);
-    if (!found)
-        return false;
-    SegmentRecord record = *found;
-    record.number = number;
-    if (out)
-        *out = record;
-    return true;
+    return FindInCache(*cache, segment, number, out);
 }
 
 SegmentLookupNotifier* SegmentLookupNotifier::Instance()
@@ -776,8 +827,24 @@ QString LookupSegment(const QString& number)
     TDMData* dm = TDMData::Instance();
     if (!dm)
         return {};
+    const int segment = SegmentOf(number);
+    if (segment < 0)
+        return {};
+    // The send window looks up every row it queues: the ranges of the data module's connection
+    // are used straight away while that connection stays open, without asking for the
+    // connection again each time. The data module opens a segment file only on a new
+    // connection, and a connection removed takes its ranges with it.
+    static QPointer<SegmentLookupCache> current;
     SegmentRecord rec;
-    if (!FindSegment(dm->ADOConnection1(), number, &rec))
+    bool found;
+    if (current && current->isLoadedAndOpen()) {
+        found = FindInCache(*current, segment, number, &rec);
+    } else {
+        const QSqlDatabase db = dm->ADOConnection1();
+        found = FindSegment(db, number, &rec);
+        current = db.isOpen() && db.driver() ? SegmentLookupCache::Of(db.driver()) : nullptr;
+    }
+    if (!found)
         return {};
     emit SegmentLookupNotifier::Instance()->found(rec);
     return rec.city;

@@ -180,8 +180,8 @@ QString ExportGridToSpreadsheet(const GridExportData& grid, const QString& title
         return fail(QStringLiteral("无法创建导出文件夹：") + QDir::toNativeSeparators(dir));
     if (folder.isEmpty()) {
         // Only the user may enter the folder; the files in it are made owner-only as well.
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         RemoveOldExports(dir, QDateTime::currentDateTime());
     }
     QString path;

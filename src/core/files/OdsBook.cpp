@@ -7,8 +7,13 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <orcus/sax_parser.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace workbook_detail {
 
@@ -68,29 +73,45 @@ QString DateValueText(const QString& value)
            + rounded.toString(QStringLiteral("hh:mm:ss"));
 }
 
-// The shown text of a cell from its value attributes, else its paragraphs.
-QString CellText(QStringView type, const QString& value, const QString& dateValue,
-                 const QString& timeValue, const QString& booleanValue,
-                 const QStringList& paragraphs)
+// What the office:value-type of a cell says about where its shown text comes from.
+enum class ValueKind { Text, Number, Date, Time, Boolean };
+
+ValueKind ValueKindOf(std::string_view type)
 {
-    if (type == QLatin1String("float") || type == QLatin1String("percentage")
-        || type == QLatin1String("currency")) {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (ok)
+    if (type == "float" || type == "percentage" || type == "currency")
+        return ValueKind::Number;
+    if (type == "date")
+        return ValueKind::Date;
+    if (type == "time")
+        return ValueKind::Time;
+    if (type == "boolean")
+        return ValueKind::Boolean;
+    return ValueKind::Text;
+}
+
+// The shown text of a cell from its value attribute; null when the paragraphs are its text.
+QString ValueText(ValueKind kind, const std::string& value)
+{
+    if (value.empty())
+        return {};
+    switch (kind) {
+    case ValueKind::Number: {
+        double d = 0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), d);
+        if (r.ec == std::errc() && r.ptr == value.data() + value.size())
             return NumberDisplayText(d);
-    } else if (type == QLatin1String("date")) {
-        if (!dateValue.isEmpty())
-            return DateValueText(dateValue);
-    } else if (type == QLatin1String("time")) {
-        if (!timeValue.isEmpty())
-            return DurationText(timeValue);
-    } else if (type == QLatin1String("boolean")) {
-        if (!booleanValue.isEmpty())
-            return booleanValue == QLatin1String("true") ? QStringLiteral("TRUE")
-                                                         : QStringLiteral("FALSE");
+        return {};
     }
-    return paragraphs.join(QLatin1Char('\n'));
+    case ValueKind::Date:
+        return DateValueText(QString::fromUtf8(value.data(), qsizetype(value.size())));
+    case ValueKind::Time:
+        return DurationText(QString::fromUtf8(value.data(), qsizetype(value.size())));
+    case ValueKind::Boolean:
+        return value == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ValueKind::Text:
+        break;
+    }
+    return {};
 }
 
 // Ends the parse once the wanted sheet has been read, or when it holds too many values.
@@ -115,6 +136,7 @@ public:
         if (a.ns == "xmlns") {
             m_prefixes.insert(QByteArray(a.name.data(), qsizetype(a.name.size())),
                               QString::fromUtf8(a.value.data(), qsizetype(a.value.size())));
+            m_known.clear();
             return;
         }
         const Ns ns = NsOf(a.ns);
@@ -127,15 +149,15 @@ public:
                 m_columnsRepeated = Count(a.value, kMaxColumns);
         } else if (ns == Ns::Office) {
             if (a.name == "value-type")
-                m_valueType = Utf8(a.value);
+                m_valueKind = ValueKindOf(a.value);
             else if (a.name == "value")
-                m_value = Utf8(a.value);
+                m_value.assign(a.value);
             else if (a.name == "date-value")
-                m_dateValue = Utf8(a.value);
+                m_dateValue.assign(a.value);
             else if (a.name == "time-value")
-                m_timeValue = Utf8(a.value);
+                m_timeValue.assign(a.value);
             else if (a.name == "boolean-value")
-                m_booleanValue = Utf8(a.value);
+                m_booleanValue.assign(a.value);
         } else if (ns == Ns::Text && a.name == "c") {
             m_spaces = Count(a.value, 1000);
         }
@@ -152,7 +174,8 @@ public:
             if (ns == Ns::Text && (e.name == "p" || e.name == "h")) {
                 m_inParagraph = true;
                 m_paragraphDepth = 1;
-                m_paragraph.clear();
+                if (m_paragraphCount++ > 0)
+                    m_text += '\n';
             } else {
                 m_skip = 1; // annotations, frames
             }
@@ -175,10 +198,8 @@ public:
         if (m_skip > 0) {
             --m_skip;
         } else if (m_inParagraph) {
-            if (--m_paragraphDepth == 0) {
+            if (--m_paragraphDepth == 0)
                 m_inParagraph = false;
-                m_paragraphs << m_paragraph;
-            }
         } else if (m_inCell) {
             EndCell();
         } else if (m_inRow) {
@@ -196,8 +217,9 @@ public:
 
     void characters(std::string_view value, bool)
     {
-        if (m_inParagraph && m_skip == 0)
-            m_paragraph += Utf8(value);
+        // A cell whose value attribute gives its text needs no paragraph text.
+        if (m_inParagraph && m_skip == 0 && m_cellValueText.isNull())
+            m_text.append(value);
     }
 
 private:
@@ -207,9 +229,11 @@ private:
     {
         if (prefix.empty())
             return Ns::Other;
-        // The last prefix asked for is asked for again nearly every time.
-        if (prefix == m_lastPrefix)
-            return m_lastNs;
+        // A document uses a handful of prefixes, asked for at every element and attribute.
+        for (const auto& known : m_known) {
+            if (known.first == prefix)
+                return known.second;
+        }
         const QString uri = m_prefixes.value(QByteArray(prefix.data(), qsizetype(prefix.size())));
         Ns ns = Ns::Other;
         if (uri == QLatin1String("urn:oasis:names:tc:opendocument:xmlns:table:1.0"))
@@ -218,14 +242,15 @@ private:
             ns = Ns::Office;
         else if (uri == QLatin1String("urn:oasis:names:tc:opendocument:xmlns:text:1.0"))
             ns = Ns::Text;
-        if (!uri.isEmpty()) { // not before its declaration has been seen
-            m_lastPrefix.assign(prefix);
-            m_lastNs = ns;
-        }
+        if (!uri.isEmpty()) // not before its declaration has been seen
+            m_known.emplace_back(std::string(prefix), ns);
         return ns;
     }
 
-    static QString Utf8(std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); }
+    static QString Utf8(std::string_view v)
+    {
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    }
 
     static int Count(std::string_view v, int limit)
     {
@@ -242,7 +267,7 @@ private:
     {
         m_attrName.clear();
         m_rowsRepeated = m_columnsRepeated = m_spaces = 1;
-        m_valueType.clear();
+        m_valueKind = ValueKind::Text;
         m_value.clear();
         m_dateValue.clear();
         m_timeValue.clear();
@@ -252,13 +277,13 @@ private:
     void StartInParagraph(Ns ns, std::string_view name)
     {
         if (ns == Ns::Text && name == "s") {
-            m_paragraph += QString(m_spaces, QLatin1Char(' '));
+            m_text.append(size_t(m_spaces), ' ');
             m_skip = 1;
         } else if (ns == Ns::Text && name == "tab") {
-            m_paragraph += QLatin1Char('\t');
+            m_text += '\t';
             m_skip = 1;
         } else if (ns == Ns::Text && name == "line-break") {
-            m_paragraph += QLatin1Char('\n');
+            m_text += '\n';
             m_skip = 1;
         } else if (name == "annotation" || name == "note") {
             m_skip = 1; // comments are not the cell's text
@@ -273,12 +298,13 @@ private:
             if (ns == Ns::Table && (name == "table-cell" || name == "covered-table-cell")) {
                 m_inCell = true;
                 m_span = m_columnsRepeated;
-                m_cellType = m_valueType;
-                m_cellValue = m_value;
-                m_cellDate = m_dateValue;
-                m_cellTime = m_timeValue;
-                m_cellBoolean = m_booleanValue;
-                m_paragraphs.clear();
+                const std::string& value = m_valueKind == ValueKind::Date ? m_dateValue
+                    : m_valueKind == ValueKind::Time                      ? m_timeValue
+                    : m_valueKind == ValueKind::Boolean                   ? m_booleanValue
+                                                                          : m_value;
+                m_cellValueText = ValueText(m_valueKind, value);
+                m_text.clear();
+                m_paragraphCount = 0;
             } else {
                 m_skip = 1;
             }
@@ -296,14 +322,29 @@ private:
         }
     }
 
+    // The paragraphs as text. A column often repeats one text (the same message on every row):
+    // the text of the column's previous cell is shared rather than decoded again.
+    QString ParagraphText()
+    {
+        if (m_column >= kRememberedColumns)
+            return Utf8(m_text);
+        if (m_remembered.size() <= size_t(m_column))
+            m_remembered.resize(size_t(m_column) + 1);
+        auto& last = m_remembered[size_t(m_column)];
+        if (last.second.isNull() || last.first != m_text) {
+            last.first = m_text;
+            last.second = Utf8(m_text);
+        }
+        return last.second;
+    }
+
     void EndCell()
     {
         m_inCell = false;
-        const QString text = CellText(m_cellType, m_cellValue, m_cellDate, m_cellTime,
-                                      m_cellBoolean, m_paragraphs);
+        const QString text = m_cellValueText.isNull() ? ParagraphText() : m_cellValueText;
         if (!text.isEmpty()) {
-            for (int k = 0; k < m_span && m_column + k < kMaxColumns
-                            && qint64(m_cells.size()) < kMaxCells;
+            for (int k = 0;
+                 k < m_span && m_column + k < kMaxColumns && qint64(m_cells.size()) < kMaxCells;
                  ++k)
                 m_cells.append({m_column + k, text});
         }
@@ -313,8 +354,11 @@ private:
     void EndRow()
     {
         m_inRow = false;
-        // A repeated row holds its values once per repetition; the builder stops this at its
-        // limit, so a few bytes claiming a full sheet of values cannot take all memory.
+        // A repeated row holds its values once per repetition; a few bytes claiming a full sheet
+        // of values are refused before anything is laid out.
+        const int repeat = qMin(m_repeat, kMaxRows - m_row);
+        if (!builder.Claim(qint64(m_cells.size()) * repeat))
+            throw StopParsing();
         for (int k = 0; k < m_repeat && m_row + k < kMaxRows; ++k) {
             for (const auto& cell : m_cells) {
                 if (!builder.Set(m_row + k, cell.first, cell.second))
@@ -326,30 +370,33 @@ private:
 
     const int m_wanted;
     QHash<QByteArray, QString> m_prefixes;
-    std::string m_lastPrefix;
-    Ns m_lastNs = Ns::Other;
+    std::vector<std::pair<std::string, Ns>> m_known;
 
     // Attributes of the element about to start.
     QString m_attrName;
     int m_rowsRepeated = 1, m_columnsRepeated = 1, m_spaces = 1;
-    QString m_valueType, m_value, m_dateValue, m_timeValue, m_booleanValue;
+    ValueKind m_valueKind = ValueKind::Text;
+    std::string m_value, m_dateValue, m_timeValue, m_booleanValue;
 
     int m_skip = 0; // depth inside an element whose content does not matter
     bool m_inTable = false, m_inRow = false, m_inCell = false, m_inParagraph = false;
     int m_groupDepth = 0;
     int m_paragraphDepth = 0;
     int m_row = 0, m_column = 0, m_repeat = 1, m_span = 1;
-    QString m_cellType, m_cellValue, m_cellDate, m_cellTime, m_cellBoolean;
-    QStringList m_paragraphs;
-    QString m_paragraph;
+    QString m_cellValueText; // null: the paragraphs are the cell's text
+    std::string m_text;      // the paragraphs, UTF-8, joined by line breaks
+    int m_paragraphCount = 0;
+    static constexpr int kRememberedColumns = 64;
+    std::vector<std::pair<std::string, QString>> m_remembered;
     QList<QPair<int, QString>> m_cells;
 };
 
 // Parses content.xml with the handler; false with a message when the XML is broken.
-bool Parse(const QByteArray& xml, ContentHandler& handler, QString* error)
+bool Parse(const std::vector<unsigned char>& xml, ContentHandler& handler, QString* error)
 {
     try {
-        orcus::sax_parser<ContentHandler> parser(xml.constData(), size_t(xml.size()), handler);
+        orcus::sax_parser<ContentHandler> parser(reinterpret_cast<const char*>(xml.data()),
+                                                 xml.size(), handler);
         parser.parse();
     } catch (const StopParsing&) {
     } catch (const std::exception& e) {
@@ -360,7 +407,7 @@ bool Parse(const QByteArray& xml, ContentHandler& handler, QString* error)
     return true;
 }
 
-bool ReadContent(const ZipPackage& zip, QByteArray* xml, QString* error)
+bool ReadContent(const ZipPackage& zip, std::vector<unsigned char>* xml, QString* error)
 {
     if (!zip.Read(QStringLiteral("content.xml"), xml)) {
         if (error)
@@ -372,11 +419,182 @@ bool ReadContent(const ZipPackage& zip, QByteArray* xml, QString* error)
 
 } // namespace
 
+namespace {
+
+// The text of an XML attribute value with its character references resolved.
+QString XmlText(std::string_view raw)
+{
+    QString out;
+    for (size_t i = 0; i < raw.size();) {
+        const size_t amp = raw.find('&', i);
+        out += QString::fromUtf8(raw.data() + i, qsizetype(std::min(amp, raw.size()) - i));
+        if (amp == std::string_view::npos)
+            break;
+        const size_t semi = raw.find(';', amp);
+        if (semi == std::string_view::npos)
+            return {};
+        const std::string_view ref = raw.substr(amp + 1, semi - amp - 1);
+        if (ref == "amp")
+            out += QLatin1Char('&');
+        else if (ref == "lt")
+            out += QLatin1Char('<');
+        else if (ref == "gt")
+            out += QLatin1Char('>');
+        else if (ref == "quot")
+            out += QLatin1Char('"');
+        else if (ref == "apos")
+            out += QLatin1Char('\'');
+        else if (ref.size() > 1 && ref[0] == '#') {
+            bool ok = false;
+            const QString digits = QString::fromLatin1(ref.data() + 1, qsizetype(ref.size() - 1));
+            const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16)
+                                                                  : digits.toUInt(&ok, 10);
+            if (!ok)
+                return {};
+            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        } else {
+            return {};
+        }
+        i = semi + 1;
+    }
+    return out;
+}
+
+// The end of the tag starting at from (the position after its '>'), quotes respected.
+size_t TagEnd(std::string_view xml, size_t from)
+{
+    char quote = 0;
+    for (size_t i = from; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The value of the attribute name="..." in a start tag, or false.
+bool AttributeValue(std::string_view tag, std::string_view name, std::string_view* value)
+{
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const char before = at > 0 ? tag[at - 1] : '<';
+        size_t eq = at + name.size();
+        if (!(before == ' ' || before == '\t' || before == '\n' || before == '\r'))
+            continue;
+        while (eq < tag.size()
+               && (tag[eq] == ' ' || tag[eq] == '\t' || tag[eq] == '\n' || tag[eq] == '\r'))
+            ++eq;
+        if (eq >= tag.size() || tag[eq] != '=')
+            continue;
+        size_t q = eq + 1;
+        while (q < tag.size()
+               && (tag[q] == ' ' || tag[q] == '\t' || tag[q] == '\n' || tag[q] == '\r'))
+            ++q;
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\''))
+            return false;
+        const size_t close = tag.find(tag[q], q + 1);
+        if (close == std::string_view::npos)
+            return false;
+        *value = tag.substr(q + 1, close - q - 1);
+        return true;
+    }
+    return false;
+}
+
+// Lists the sheets without parsing the whole document: the start and end tags of the table
+// elements are found by their names, with the prefix the root element declares for the table
+// namespace; tables inside tables are passed over, as in the full parse. Opening a workbook
+// lists its sheets, and a full parse of a large content.xml only for that doubles the time
+// until the sheet is read. False whenever the document does not look as expected; the full
+// parse then decides.
+bool QuickListTables(const std::vector<unsigned char>& bytes, QStringList* names)
+{
+    const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t root = 0;
+    for (;;) {
+        root = xml.find('<', root);
+        if (root == std::string_view::npos || root + 1 >= xml.size())
+            return false;
+        const char c = xml[root + 1];
+        if (c != '?' && c != '!')
+            break;
+        root = xml.find('>', root);
+        if (root == std::string_view::npos)
+            return false;
+    }
+    const size_t rootEnd = TagEnd(xml, root);
+    if (rootEnd == std::string_view::npos)
+        return false;
+    const std::string_view rootTag = xml.substr(root, rootEnd - root);
+    std::string prefix;
+    const std::string_view tableUri = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+    for (size_t at = rootTag.find("xmlns:"); at != std::string_view::npos;
+         at = rootTag.find("xmlns:", at + 6)) {
+        const size_t eq = rootTag.find('=', at);
+        if (eq == std::string_view::npos)
+            return false;
+        std::string_view value;
+        const std::string_view name = rootTag.substr(at + 6, eq - at - 6);
+        if (AttributeValue(rootTag.substr(at - 1), std::string("xmlns:") + std::string(name),
+                           &value)
+            && value == tableUri) {
+            prefix.assign(name);
+            break;
+        }
+    }
+    if (prefix.empty())
+        return false;
+    const std::string element = prefix + ":table";
+    const std::string nameAttribute = prefix + ":name";
+    QStringList found;
+    int depth = 0;
+    for (size_t at = xml.find(element, rootEnd); at != std::string_view::npos;
+         at = xml.find(element, at + element.size())) {
+        const size_t after = at + element.size();
+        if (after >= xml.size())
+            return false;
+        const char next = xml[after];
+        if (!(next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>'
+              || next == '/'))
+            continue; // table-row, table-cell, ...
+        if (xml[at - 1] == '<') {
+            const size_t end = TagEnd(xml, after);
+            if (end == std::string_view::npos)
+                return false;
+            const std::string_view tag = xml.substr(at - 1, end - at + 1);
+            if (depth == 0) {
+                std::string_view value;
+                if (!AttributeValue(tag, nameAttribute, &value))
+                    return false;
+                found << XmlText(value);
+            }
+            if (tag.size() < 2 || tag[tag.size() - 2] != '/')
+                ++depth;
+        } else if (at >= 2 && xml[at - 1] == '/' && xml[at - 2] == '<') {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    if (depth != 0)
+        return false;
+    *names = found;
+    return true;
+}
+
+} // namespace
+
 bool ListOds(const ZipPackage& zip, QStringList* names, QString* error)
 {
-    QByteArray xml;
+    std::vector<unsigned char> xml;
     if (!ReadContent(zip, &xml, error))
         return false;
+    if (QuickListTables(xml, names))
+        return true;
     ContentHandler handler(-1);
     if (!Parse(xml, handler, error))
         return false;
@@ -386,12 +604,13 @@ bool ListOds(const ZipPackage& zip, QStringList* names, QString* error)
 
 bool ReadOds(const ZipPackage& zip, int index, SheetTable* table, QString* error)
 {
-    QByteArray xml;
+    std::vector<unsigned char> xml;
     if (!ReadContent(zip, &xml, error))
         return false;
     ContentHandler handler(index);
     if (!Parse(xml, handler, error))
         return false;
+    std::vector<unsigned char>().swap(xml); // before the table is laid out
     if (!handler.found) {
         if (error)
             *error = QStringLiteral("工作表不存在");

@@ -48,25 +48,32 @@ bool ZipPackage::Has(const QString& name) const
     return !Find(name).isEmpty();
 }
 
-bool ZipPackage::Read(const QString& name, QByteArray* out) const
+bool ZipPackage::Read(const QString& name, std::vector<unsigned char>* out) const
 {
     const QString actual = Find(name);
     if (actual.isEmpty() || !m_archive)
         return false;
     try {
-        std::vector<unsigned char> buf;
         const QByteArray utf8 = actual.toUtf8();
-        if (!m_archive->read_file_entry(std::string_view(utf8.constData(), size_t(utf8.size())), buf))
+        if (!m_archive->read_file_entry(std::string_view(utf8.constData(), size_t(utf8.size())),
+                                        *out))
             return false;
         // orcus ends the buffer with a terminating zero of its own.
-        size_t size = buf.size();
-        if (size > 0 && buf.back() == 0)
-            --size;
-        *out = QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(size));
+        if (!out->empty() && out->back() == 0)
+            out->pop_back();
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool ZipPackage::Read(const QString& name, QByteArray* out) const
+{
+    std::vector<unsigned char> buf;
+    if (!Read(name, &buf))
+        return false;
+    *out = QByteArray(reinterpret_cast<const char*>(buf.data()), qsizetype(buf.size()));
+    return true;
 }
 
 bool TableBuilder::Set(int row, int column, QString text)
@@ -87,10 +94,11 @@ bool TableBuilder::Finish(SheetTable* table, QString* error)
 {
     if (m_full || qint64(m_rows) * m_columns > kMaxCells) {
         if (error)
-            *error = QStringLiteral("工作表过大（%1 行 × %2 列），超出可读取的 %3 个单元格")
-                         .arg(m_full ? QStringLiteral("超过 %1").arg(m_rows) : QString::number(m_rows))
-                         .arg(m_columns)
-                         .arg(kMaxCells);
+            *error =
+                QStringLiteral("工作表过大（%1 行 × %2 列），超出可读取的 %3 个单元格")
+                    .arg(m_full ? QStringLiteral("超过 %1").arg(m_rows) : QString::number(m_rows))
+                    .arg(m_columns)
+                    .arg(kMaxCells);
         return false;
     }
     SheetTable out;

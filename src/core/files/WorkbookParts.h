@@ -32,6 +32,8 @@ public:
     bool Load(QByteArray bytes, QString* error);
     bool Has(const QString& name) const;
     bool Read(const QString& name, QByteArray* out) const;
+    // The same without a copy, for the large parts (sheet data, shared strings).
+    bool Read(const QString& name, std::vector<unsigned char>* out) const;
 
 private:
     QString Find(const QString& name) const;
@@ -57,6 +59,14 @@ public:
     // and Finish refuses the sheet.
     bool Set(int row, int column, QString text);
     bool full() const { return m_full; }
+    // Makes room for this many more values, or marks the builder full (false) when they would
+    // pass kMaxCells: a repeated row is judged before it is laid out.
+    bool Claim(qint64 more)
+    {
+        if (qint64(m_cells.size()) + more > kMaxCells)
+            m_full = true;
+        return !m_full;
+    }
     // The table, or false with a message for the user.
     bool Finish(SheetTable* table, QString* error);
 

@@ -35,8 +35,7 @@ enum : quint16 {
 // what the sheet table holds anyway.
 constexpr qint64 kMaxStream = qint64(1) << 30;
 
-template <typename T>
-struct GObjectRef {
+template <typename T> struct GObjectRef {
     T* p = nullptr;
     ~GObjectRef()
     {
@@ -69,7 +68,8 @@ bool ReadWorkbookStream(const QString& path, QByteArray* out, QString* error)
         return false;
     }
     out->resize(qsizetype(size));
-    if (size > 0 && !gsf_input_read(stream.p, size_t(size), reinterpret_cast<guint8*>(out->data()))) {
+    if (size > 0
+        && !gsf_input_read(stream.p, size_t(size), reinterpret_cast<guint8*>(out->data()))) {
         *error = QStringLiteral("工作簿数据不完整");
         return false;
     }
@@ -172,13 +172,20 @@ QString StringRecordText(RecordWalker& walk)
 QString ErrorText(quint8 code)
 {
     switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    default: return QStringLiteral("#N/A");
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    default:
+        return QStringLiteral("#N/A");
     }
 }
 
@@ -219,8 +226,8 @@ bool ReadGlobals(const QByteArray& stream, Globals* globals, QString* error)
 
 } // namespace
 
-bool ReadXlsFormulaCells(const QString& path, const QString& sheetName,
-                         QVector<FormulaCell>* cells, QString* error)
+bool ReadXlsFormulaCells(const QString& path, const QString& sheetName, QVector<FormulaCell>* cells,
+                         QString* error)
 {
     QByteArray stream;
     Globals globals;
@@ -279,8 +286,8 @@ bool ReadXlsFormulaCells(const QString& path, const QString& sheetName,
                 const CellValueKind kind =
                     xf < globals.xfKinds.size() ? globals.xfKinds.at(xf) : CellValueKind::Number;
                 cell.text = kind == CellValueKind::Number
-                                ? NumberDisplayText(number)
-                                : SerialDateText(number, kind, globals.date1904);
+                    ? NumberDisplayText(number)
+                    : SerialDateText(number, kind, globals.date1904);
             }
             if (!cell.text.isEmpty())
                 found.append(std::move(cell));

@@ -18,7 +18,7 @@ struct FormulaCell {
 
 // The stored results of the formula cells of the worksheet named sheetName. A workbook that is
 // not BIFF8 (Excel 97 and later), or whose stream cannot be read, gives false and a reason.
-bool ReadXlsFormulaCells(const QString& path, const QString& sheetName,
-                         QVector<FormulaCell>* cells, QString* error);
+bool ReadXlsFormulaCells(const QString& path, const QString& sheetName, QVector<FormulaCell>* cells,
+                         QString* error);
 
 } // namespace workbook_detail

@@ -209,12 +209,13 @@ private:
 bool ReadSharedStrings(const ZipPackage& zip, const QString& part, QStringList* strings,
                        QString* error)
 {
-    QByteArray xml;
+    std::vector<unsigned char> xml;
     if (part.isEmpty() || !zip.Read(part, &xml))
         return true; // a workbook without any text
     SharedStringsHandler handler;
     try {
-        orcus::sax_parser<SharedStringsHandler> parser(xml.constData(), size_t(xml.size()), handler);
+        orcus::sax_parser<SharedStringsHandler> parser(reinterpret_cast<const char*>(xml.data()),
+                                                       xml.size(), handler);
         parser.parse();
     } catch (const std::exception& e) {
         if (error)
@@ -482,7 +483,7 @@ bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* erro
             *error = QStringLiteral("工作表不存在");
         return false;
     }
-    QByteArray xml;
+    std::vector<unsigned char> xml;
     if (!zip.Read(book.sheets.at(index).part, &xml)) {
         if (error)
             *error = QStringLiteral("工作表“%1”的内容缺失").arg(book.sheets.at(index).name);
@@ -495,7 +496,8 @@ bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* erro
 
     SheetHandler handler(shared, formats, book.date1904);
     try {
-        orcus::sax_parser<SheetHandler> parser(xml.constData(), size_t(xml.size()), handler);
+        orcus::sax_parser<SheetHandler> parser(reinterpret_cast<const char*>(xml.data()),
+                                               xml.size(), handler);
         parser.parse();
     } catch (const SheetTooLarge&) {
         // Finish below says how large.
@@ -505,6 +507,9 @@ bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* erro
                          .arg(book.sheets.at(index).name, QString::fromUtf8(e.what()));
         return false;
     }
+    // The table is laid out with the sheet's text and the strings already given back.
+    std::vector<unsigned char>().swap(xml);
+    shared.clear();
     return handler.builder.Finish(table, error);
 }
 

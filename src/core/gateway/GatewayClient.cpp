@@ -240,26 +240,27 @@ int GatewayClient::QueryUserInfo(const QString& code, const QString& user,
     const GatewayServer s = server();
     std::optional<QString> answer;
     Guarded(
-        result, kServerUnreachable, [&] {
-        switch (EffectiveKind(s.kind)) {
-        case kSmsServiceKind:
-            result = TextToInteger(
-                MakeSoapClient<ISmsServicePortType>(s.url)->account(T(code), T(user), T(password)));
-            break;
-        case kHttpQueryKind:
-            result = HttpQueryClient(s.config).UserInfo(s.url, T(user), T(password), mobileLimit,
-                                                        singleChars, partChars, fields);
-            break;
-        case kSoaProxyServiceKind: {
-            const QString list =
-                MakeSoapClient<SOAProxyServicePortType>(s.url)->userInfo(T(user), T(password));
-            result = ParseUserInfoAnswer(list, mobileLimit, singleChars, partChars, fields);
-            break;
-        }
-        default:
-            answer = MakeSoapClient<BusinessService>(s.url)->getUserInfo(T(user), T(password));
-            break;
-        }
+        result, kServerUnreachable,
+        [&] {
+            switch (EffectiveKind(s.kind)) {
+            case kSmsServiceKind:
+                result = TextToInteger(MakeSoapClient<ISmsServicePortType>(s.url)->account(
+                    T(code), T(user), T(password)));
+                break;
+            case kHttpQueryKind:
+                result = HttpQueryClient(s.config).UserInfo(
+                    s.url, T(user), T(password), mobileLimit, singleChars, partChars, fields);
+                break;
+            case kSoaProxyServiceKind: {
+                const QString list =
+                    MakeSoapClient<SOAProxyServicePortType>(s.url)->userInfo(T(user), T(password));
+                result = ParseUserInfoAnswer(list, mobileLimit, singleChars, partChars, fields);
+                break;
+            }
+            default:
+                answer = MakeSoapClient<BusinessService>(s.url)->getUserInfo(T(user), T(password));
+                break;
+            }
         },
         kServerUnreachable);
     if (answer)

@@ -42,7 +42,7 @@ QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request
     const QString section = QStringLiteral("SysInfo");
     if (config
         && config->ReadString(section, QStringLiteral("SaveUserInfo"), QString())
-               == QLatin1String("Y")
+            == QLatin1String("Y")
         && !config->ReadString(section, QStringLiteral("Password"), QString()).isEmpty()) {
         QString scrambled;
         try {

@@ -1,4 +1,5 @@
 #include "TestDataFolder.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include "core/base/AppState.h"
@@ -21,26 +22,13 @@
 
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::Entries;
+
 QString Fixture(const QString& name)
 {
     return QStringLiteral(VELMORA_TEST_DATA "/mdb/") + name;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // An SQLite file opened under its own connection name for the checks.

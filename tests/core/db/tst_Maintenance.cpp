@@ -127,8 +127,8 @@ private slots:
         // file of the restore is left behind.
         QVERIFY(AddContact(db(), "赵六"));
         QCOMPARE(ContactNames(db()).size(), 3);
-        QVERIFY(QFileInfo(kept).fileName().contains(
-            QRegularExpression(R"(^Data\.mdb\.\d{8}-\d{6}$)")));
+        QVERIFY(
+            QFileInfo(kept).fileName().contains(QRegularExpression(R"(^Data\.mdb\.\d{8}-\d{6}$)")));
         QCOMPARE(ProgramFiles(), QStringList({"Data.mdb", QFileInfo(kept).fileName()}));
         QCOMPARE(NamesInFile(kept), QStringList({"李四", "王五"}));
         // The backup itself is untouched by the restore.

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestRegistry.h"
 
 #include "core/files/AccessTables.h"
@@ -14,26 +15,13 @@
 
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using testsupport::Entries;
+
 QString Fixture(const QString& name)
 {
     return QStringLiteral(VELMORA_TEST_DATA "/mdb/") + name;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // A read-only copy of a fixture in a folder of its own, as a file the user might pick.

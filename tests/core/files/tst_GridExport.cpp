@@ -283,7 +283,8 @@ private slots:
         auto aged = [&](const QString& name, int days) {
             const QString path = QDir(folder).filePath(name);
             QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || !f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime))
+            if (!f.open(QIODevice::WriteOnly)
+                || !f.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime))
                 qWarning("cannot age %s", qPrintable(path));
             return path;
         };

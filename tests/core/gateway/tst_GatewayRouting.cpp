@@ -485,11 +485,13 @@ void GatewayRoutingTest::failures_data()
     // meant; an answer that cannot be read, or a SOAP fault, leaves the start value.
     for (int kind : {1, 2, 3, 4}) {
         for (const char* fault : {"http500", "garbage", "drop"}) {
-            const bool lost = QByteArray(fault) == "drop"
-                || (kind == 3 && QByteArray(fault) == "http500");
+            const bool lost =
+                QByteArray(fault) == "drop" || (kind == 3 && QByteArray(fault) == "http500");
             QTest::newRow(QByteArray::number(kind) + ' ' + fault)
                 << kind << QString::fromLatin1(fault)
-                << (lost ? kTransportFailure : kind == 3 ? -1 : 0)
+                << (lost            ? kTransportFailure
+                        : kind == 3 ? -1
+                                    : 0)
                 << (lost ? kTransportFailure : -1);
         }
     }

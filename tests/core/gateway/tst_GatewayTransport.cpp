@@ -245,9 +245,9 @@ void GatewayTransportTest::unreachableProxyFailsTheRequest()
 {
     setProxy(QStringLiteral("0"), 1);
     const GatewayClient c = ClientFor(m_sim.baseUrl(), 3, config());
-    QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
-                       QStringLiteral("hi")),
-             kTransportFailure);
+    QCOMPARE(
+        c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
+        kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
     // A port that is no number counts as 0, which no proxy listens on.
@@ -299,9 +299,9 @@ void GatewayTransportTest::droppedConnectionFails()
     QFETCH(int, kind);
     QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 3));
     const GatewayClient c = ClientFor(m_sim.baseUrl(), kind, config());
-    QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
-                       QStringLiteral("hi")),
-             kTransportFailure);
+    QCOMPARE(
+        c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
+        kTransportFailure);
     QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
     QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
@@ -436,11 +436,9 @@ void GatewayTransportTest::answersBeyondTheirLimitFail()
     QBuffer file;
     QVERIFY(file.open(QIODevice::WriteOnly));
     HttpClient client;
-    QVERIFY(!client.Download((vendorBase() + QStringLiteral("Update.exe")).toUtf8(),
-                             [&file](const char* data, qint64 size) {
-                                 return file.write(data, size) == size;
-                             },
-                             {}));
+    QVERIFY(!client.Download(
+        (vendorBase() + QStringLiteral("Update.exe")).toUtf8(),
+        [&file](const char* data, qint64 size) { return file.write(data, size) == size; }, {}));
     QVERIFY(client.tooLarge());
     QVERIFY(!client.errorText().isEmpty());
     QVERIFY(file.data().size() <= 100 * 1024);

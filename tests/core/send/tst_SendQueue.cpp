@@ -295,8 +295,8 @@ private slots:
         QTest::newRow("-22") << -22 << QString::fromUtf8("发送失败-22:定时时间超过长");
         QTest::newRow("-23") << -23 << QString::fromUtf8("发送失败-23:定时时间格式有误");
         QTest::newRow("-99999") << -99999 << QString::fromUtf8("发送失败-99999");
-        QTest::newRow("no answer") << int(kTransportFailure)
-                                   << QString::fromUtf8("发送失败-99998:网络连接失败");
+        QTest::newRow("no answer")
+            << int(kTransportFailure) << QString::fromUtf8("发送失败-99998:网络连接失败");
     }
     void stateTexts()
     {
