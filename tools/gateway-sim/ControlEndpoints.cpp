@@ -49,7 +49,7 @@ SimResponse ControlEndpoints::Fault(const QJsonObject& json)
 {
     const auto mode = FaultInjector::ParseMode(json.value(QStringLiteral("mode")).toString());
     if (!mode)
-        return BadRequest(QStringLiteral("mode must be delay, drop, http500, garbage or none"));
+        return BadRequest(QStringLiteral("mode must be delay, drop, http500, garbage, slow or none"));
     const int ms = json.value(QStringLiteral("ms")).toInt(0);
     const int count = json.value(QStringLiteral("count")).toInt(1);
     faults_.SetFault(*mode, ms, count, json.value(QStringLiteral("path")).toString());

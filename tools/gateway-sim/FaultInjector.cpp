@@ -14,6 +14,8 @@ std::optional<FaultInjector::Mode> FaultInjector::ParseMode(const QString& name)
         return Mode::Http500;
     if (name == QLatin1String("garbage"))
         return Mode::Garbage;
+    if (name == QLatin1String("slow"))
+        return Mode::Slow;
     return std::nullopt;
 }
 
@@ -84,10 +86,10 @@ std::optional<QByteArray> FaultInjector::TakeAnswer(const QString& path)
     return body;
 }
 
-void FaultInjector::Sleep(int ms)
+bool FaultInjector::Sleep(int ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
 }
 
 void FaultInjector::Stop()

@@ -14,7 +14,7 @@
 // one endpoint while a broader rule covers the rest.
 class FaultInjector {
 public:
-    enum class Mode { None, Delay, Drop, Http500, Garbage };
+    enum class Mode { None, Delay, Drop, Http500, Garbage, Slow };
 
     struct Fault {
         Mode mode = Mode::None;
@@ -32,8 +32,8 @@ public:
     std::optional<Fault> TakeFault(const QString& path);
     std::optional<QByteArray> TakeAnswer(const QString& path);
 
-    // Waits ms milliseconds, or less when the simulator is stopping.
-    void Sleep(int ms);
+    // Waits ms milliseconds, or less when the simulator is stopping. False when it is stopping.
+    bool Sleep(int ms);
     void Stop();
 
 private:

@@ -165,6 +165,23 @@ static void Send(httplib::Response& res, const SimResponse& answer)
                     answer.contentType.toStdString());
 }
 
+// The headers at once, then the body one byte at a time, each after a pause of ms milliseconds: a
+// client that waits for the whole answer without a time limit of its own waits as long as the
+// body takes, however short the body.
+static void SendSlowly(httplib::Response& res, const SimResponse& answer, FaultInjector& faults,
+                       int ms)
+{
+    res.status = answer.status;
+    const QByteArray body = answer.body;
+    res.set_content_provider(
+        size_t(body.size()), answer.contentType.toStdString(),
+        [body, ms, &faults](size_t offset, size_t, httplib::DataSink& sink) {
+            if (!faults.Sleep(ms))
+                return false;
+            return sink.write(body.constData() + offset, 1);
+        });
+}
+
 void SimServer::Handle(const httplib::Request& req, httplib::Response& res)
 {
     const QString path = QString::fromStdString(req.path);
@@ -179,6 +196,7 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res)
     // dropped, and sees it by the time the client has its answer.
     recorder_->Record(request);
 
+    std::optional<int> slowMs;
     if (const auto fault = faults_->TakeFault(path)) {
         switch (fault->mode) {
         case FaultInjector::Mode::Delay:
@@ -195,16 +213,24 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res)
             // Neither XML nor a number, whatever the endpoint.
             Send(res, {200, QByteArray("?!#garbage~\x01\x02", 13), "text/plain; charset=UTF-8"});
             return;
+        case FaultInjector::Mode::Slow:
+            slowMs = fault->ms;
+            break;
         case FaultInjector::Mode::None:
             break;
         }
     }
 
+    SimResponse answer;
     if (const auto fixed = faults_->TakeAnswer(path)) {
         const QByteArray type = SoapServices::Serves(path) ? "text/xml; charset=utf-8"
                                                            : "text/plain; charset=UTF-8";
-        Send(res, {200, *fixed, type});
-        return;
+        answer = {200, *fixed, type};
+    } else {
+        answer = Dispatch(request);
     }
-    Send(res, Dispatch(request));
+    if (slowMs)
+        SendSlowly(res, answer, *faults_, *slowMs);
+    else
+        Send(res, answer);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/AppState.h"
 #include "core/base/GbkText.h"
+#include "core/base/TextFileEncoding.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -141,10 +142,12 @@ bool ConfigIni::WriteString(const QString& section, const QString& key, const QS
         lines.append(entry);
     }
 
+    // GB18030, unless its bytes would read back as different UTF-8 text (see TextFileBytes).
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = GbkBytes(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+    const QByteArray bytes =
+        TextFileBytes(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
     // A short write (a full disk) is not always reported as an error by the save file; commit
     // only what was written whole.
     if (out.write(bytes) != bytes.size()) {

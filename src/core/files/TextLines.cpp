@@ -1,6 +1,7 @@
 #include "core/files/TextLines.h"
 
 #include "core/base/GbkText.h"
+#include "core/base/TextFileEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ bool WriteTextFileLines(const QString& path, const QStringList& lines, QString* 
         text.append(QLatin1String("\r\n"));
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(GbkBytes(text)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(TextFileBytes(text)) < 0 || !file.commit()) {
         if (error)
             *error = QStringLiteral("无法写入文件“%1”：%2")
                          .arg(QDir::toNativeSeparators(path), file.errorString());

@@ -115,6 +115,35 @@ private slots:
                                        "[Sms]\r\nSoftName=短信\r\n\r\n[SysInfo]\r\nProxy=1\r\n")));
     }
 
+    // Whatever is saved reads back the same, also a text whose GB18030 bytes happen to be valid
+    // UTF-8 ("楼" is C2 A5, the UTF-8 of "¥"): such a file is written as UTF-8 with a byte-order
+    // mark. Everything else stays GB18030.
+    void savedTextsReadBackAsSaved_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("gb18030");
+        QTest::newRow("GBK pair that is also UTF-8") << QString::fromUtf8("楼") << false;
+        QTest::newRow("several such pairs") << QString::fromUtf8("楼楼 user") << false;
+        QTest::newRow("plain Chinese") << QString::fromUtf8("张三") << true;
+        QTest::newRow("mixed: one pair that is no UTF-8") << QString::fromUtf8("楼张") << true;
+        QTest::newRow("ASCII") << QStringLiteral("demo") << true;
+    }
+    void savedTextsReadBackAsSaved()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, gb18030);
+        ConfigIni ini(path());
+        QVERIFY(ini.WriteString("SysInfo", "UserID", value));
+        QVERIFY(ini.WriteString("Sms", "Server", "a;b"));
+        QCOMPARE(ini.ReadString("SysInfo", "UserID", ""), value);
+        QCOMPARE(ini.ReadString("Sms", "Server", ""), QStringLiteral("a;b"));
+        const QByteArray bytes = ReadFile(path());
+        QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), !gb18030);
+        if (gb18030)
+            QCOMPARE(bytes, GbkBytes("[SysInfo]\r\nUserID=" + value
+                                     + "\r\n\r\n[Sms]\r\nServer=a;b\r\n"));
+    }
+
     void failedWriteLeavesFileIntact()
     {
         // A full disk, simulated by a file size limit: the write fails and the old contents stay

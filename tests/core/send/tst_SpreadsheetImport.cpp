@@ -304,6 +304,26 @@ private slots:
         QCOMPARE(CollectPhsNumbers(gbk, {}), QStringList({"075512345678", "075512345678"}));
     }
 
+    void writtenLinesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        // "楼" is C2 A5 in GB18030, which is also valid UTF-8 ("¥").
+        QTest::newRow("GBK that looks like UTF-8")
+            << QStringList{QString::fromUtf8("楼"), "13800138000"};
+        QTest::newRow("plain GBK") << QStringList{QString::fromUtf8("客户名单"), "13800138000"};
+    }
+    void writtenLinesReadBackAsWritten()
+    {
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("numbers.txt");
+        QString error;
+        QVERIFY2(WriteTextFileLines(path, lines, &error), qPrintable(error));
+        QStringList back;
+        QVERIFY2(ReadTextFileLines(path, &back, &error), qPrintable(error));
+        QCOMPARE(back, lines);
+    }
+
     void splitLinesLikeAListOfLines()
     {
         QCOMPARE(SplitTextLines(u"a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
@@ -317,7 +337,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes"); // empty: the file does not exist
         QTest::newRow("missing") << QByteArray();
         QTest::newRow("text named .xlsx") << QByteArray("13800138000\r\n13912345678\r\n");
-        QTest::newRow("broken zip") << QByteArray("PK\x03\x04garbage that is not a zip at all", 40);
+        QTest::newRow("broken zip")
+            << QByteArray("PK\x03\x04" "garbage that is not a zip at all");
         QTest::newRow("broken xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
                                            + QByteArray(600, '\0');
     }

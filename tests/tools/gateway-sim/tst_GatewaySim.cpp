@@ -393,6 +393,26 @@ private slots:
         QCOMPARE(Balance(QStringLiteral("demo"), QStringLiteral("Velmora2026")), 100000);
     }
 
+    void slowSendsTheWholeBodyBytewise()
+    {
+        // Headers at once, then "100000" one byte at a time after 150 ms each: whole, but late.
+        QVERIFY(sim.setFault(QStringLiteral("slow"), 150, 1, QStringLiteral("/acountinfo.do")));
+        QElapsedTimer clock;
+        clock.start();
+        const Answer a =
+            Exchange(Url(QStringLiteral("/acountinfo.do?UserName=demo&Password=Velmora2026")));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray("100000"));
+        QVERIFY(clock.elapsed() >= 700);
+        // The request itself was carried out at once, like any other.
+        QCOMPARE(sim.requests().size(), 1);
+        QVERIFY(sim.setFault(QStringLiteral("slow"), 50, 1, QStringLiteral("/msgsend.do")));
+        const Answer sent = Exchange(Url(QStringLiteral(
+            "/msgsend.do?UserName=demo&Password=Velmora2026&Mobiles=13800000000&Content=hello")));
+        QVERIFY(sent.body.toInt() > 1000);
+        QCOMPARE(Balance(QStringLiteral("demo"), QStringLiteral("Velmora2026")), 99999);
+    }
+
     void dropClosesWithoutAnswer()
     {
         QVERIFY(sim.setFault(QStringLiteral("drop")));
