@@ -58,6 +58,8 @@ int main(int argc, char** argv)
     const int port = server.Start(&message);
     if (port < 0) {
         std::fprintf(stderr, "velmora-gateway-sim: %s\n", qPrintable(message));
+        // No thread has seen the server yet, so it can go.
+        delete &server;
         return 1;
     }
     g_server = &server;

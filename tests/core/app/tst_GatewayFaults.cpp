@@ -118,8 +118,10 @@ struct SendOutcome {
     int acceptedRows = 0;
     int failedRows = 0;
     int recordedNumbers = 0; // numbers in the history of sent messages
-    int unknownNumbers = 0;  // numbers of requests whose outcome is not known
+    int unknownRows = 0;     // requests whose outcome is not known
+    int unknownNumbers = 0;
     QString summary;
+    SendRunResult result;
 };
 
 int RecordedNumbers()
@@ -155,8 +157,10 @@ SendOutcome RunSend(const QStringList& numbers, Dialogs& dialogs, const Clock& c
     out.acceptedRows = r.acceptedRows;
     out.failedRows = r.failedRows;
     out.recordedNumbers = RecordedNumbers();
-    out.unknownNumbers = 0; // the run knows no outcome but accepted and failed
+    out.unknownRows = r.unknownRows;
+    out.unknownNumbers = r.unknownNumbers;
     out.summary = r.summary;
+    out.result = r;
     return out;
 }
 
@@ -446,18 +450,21 @@ void GatewayFaultsTest::sendRun(int kind, Fault fault)
     QCOMPARE(out.acceptedRows, 2);
     // Nothing recorded that the gateway did not take, and nothing it took left unaccounted for.
     QVERIFY2(out.recordedNumbers <= charged, qPrintable(QString::number(out.recordedNumbers)));
-    if (gatewayTakesIt)
-        QEXPECT_FAIL("", "a request that timed out is counted as failed, not as unknown",
-                     Continue);
     QVERIFY2(out.recordedNumbers + out.unknownNumbers >= charged,
              qPrintable(QStringLiteral("%1 recorded, %2 unknown, %3 charged")
                             .arg(out.recordedNumbers)
                             .arg(out.unknownNumbers)
                             .arg(charged)));
-    if (!gatewayTakesIt) {
+    // A request that got no answer may have been carried out: it is unknown, never failed, and
+    // the summary says so. One refused outright (HTTP 500, garbage) failed.
+    if (gatewayTakesIt || fault == Fault::Drop) {
+        QCOMPARE(out.failedRows, 0);
+        QCOMPARE(out.unknownRows, 1);
+    } else {
         QCOMPARE(out.failedRows, 1);
-        QCOMPARE(out.summary, SendSummaryText(2, 200, 1, 100));
+        QCOMPARE(out.unknownRows, 0);
     }
+    QCOMPARE(out.summary, SendSummaryText(out.result));
 }
 
 VELMORA_TEST(GatewayFaultsTest)
