@@ -6,6 +6,8 @@
 #include "core/contacts/ContactPages.h"
 #include "core/db/TDMData.h"
 #include "ui/contacts/ContactGrid.h"
+#include "ui/contacts/CsvImportAction.h"
+#include "ui/contacts/TfContactInfoExt.h"
 #include "ui/contacts/TFormManage.h"
 #include "ui/contacts/TfContactInfo.h"
 #include "ui/history/GridExportOpener.h"
@@ -151,16 +153,9 @@ QWidget* TfMainContact::BuildGridSide()
     row1->setSpacing(2);
     add(row1, "全选", &TfMainContact::btnSelectAllClick);
     add(row1, "导出到文件", &TfMainContact::btnExportClick);
-    // The import window is not part of this build yet.
-    for (const char* caption : {"Excel文件导入", "导成csv", "从csv导入"}) {
-        if (QString::fromUtf8(caption) == QStringLiteral("导成csv")) {
-            add(row1, caption, &TfMainContact::btnCsvExportClick);
-            continue;
-        }
-        QPushButton* b = add(row1, caption, nullptr);
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("联系人导入即将提供"));
-    }
+    add(row1, "Excel文件导入", &TfMainContact::btnExcelImportClick);
+    add(row1, "导成csv", &TfMainContact::btnCsvExportClick);
+    add(row1, "从csv导入", &TfMainContact::btnCsvImportClick);
     add(row1, "转移分组", &TfMainContact::btnMoveClick);
     add(row1, "中断操作", &TfMainContact::btnInterruptClick);
     row1->addStretch(1);
@@ -704,6 +699,22 @@ void TfMainContact::RunFinder(ContactFinder finder)
 void TfMainContact::btnExportClick()
 {
     ExportAndOpenGrid(*m_model, QStringLiteral("通信录"), m_dialogs);
+}
+
+void TfMainContact::btnExcelImportClick()
+{
+    QVector<QPair<QString, int>> groups;
+    for (const ContactGroup& g : Store().TargetGroups())
+        groups.append({g.CatName, int(g.CatID)});
+    TfContactInfoExt window(QSqlDatabase::database(TDMData::MainConnectionName(), false), m_dialogs, this);
+    OpenContactImport(window, groups);
+    Reload();
+}
+
+void TfMainContact::btnCsvImportClick()
+{
+    RunCsvImport(this, QSqlDatabase::database(TDMData::MainConnectionName(), false), m_dialogs);
+    Reload();
 }
 
 void TfMainContact::btnCsvExportClick()

@@ -267,8 +267,14 @@ private slots:
         QSignalSpy spy(&w, &TfMainContact::sendListRequested);
         w.button("发送列表")->click();
         QCOMPARE(spy.count(), 1);
-        QVERIFY(!w.button("Excel文件导入")->isEnabled());
-        QVERIFY(!w.button("从csv导入")->toolTip().isEmpty());
+
+        // The exported file imports back through "从csv导入": the same contacts once more.
+        const int before = w.model()->rowCount();
+        m_dialogs->fileAnswers << file;
+        w.button("从csv导入")->click();
+        QCOMPARE(m_dialogs->warnTexts().last(), QStringLiteral("导入成功!"));
+        QCOMPARE(w.model()->rowCount(), 2 * before);
+        QVERIFY(w.button("Excel文件导入")->isEnabled());
     }
 
     void conditionSearchKeepsItsValues()
