@@ -395,6 +395,7 @@ private:
 bool Parse(const std::vector<unsigned char>& xml, ContentHandler& handler, QString* error)
 {
     try {
+        CheckCharacterReferences(xml);
         orcus::sax_parser<ContentHandler> parser(reinterpret_cast<const char*>(xml.data()),
                                                  xml.size(), handler);
         parser.parse();

@@ -1,5 +1,7 @@
 #include "core/files/SpreadsheetReader.h"
 
+#include <stdexcept>
+
 #include "core/files/WorkbookParts.h"
 
 #include <QDir>
@@ -48,6 +50,38 @@ bool ZipPackage::Has(const QString& name) const
     return !Find(name).isEmpty();
 }
 
+namespace {
+
+// The largest part a workbook may hold once inflated. orcus allocates what an entry's header
+// declares before it inflates anything, so a few bytes claiming gigabytes would end the program.
+constexpr quint64 kMaxPartBytes = 256ull * 1024 * 1024;
+
+// The largest size, compressed or not, that the archive declares for an entry in its central
+// directory or in a local header (0xFFFFFFFF, a ZIP64 size, counts as too large).
+quint64 DeclaredEntrySize(const QByteArray& zip, const QByteArray& name)
+{
+    const char* d = zip.constData();
+    const qsizetype n = zip.size();
+    auto u16 = [d](qsizetype at) { return quint16(uchar(d[at]) | (uchar(d[at + 1]) << 8)); };
+    auto u32 = [&u16](qsizetype at) { return quint32(u16(at)) | (quint32(u16(at + 2)) << 16); };
+    auto named = [&](qsizetype at, qsizetype length) {
+        return at + length <= n && QByteArray::fromRawData(d + at, length) == name;
+    };
+    quint64 largest = 0;
+    for (qsizetype i = zip.indexOf("PK"); i >= 0 && i + 4 <= n; i = zip.indexOf("PK", i + 1)) {
+        if (d[i + 2] == 1 && d[i + 3] == 2 && i + 46 <= n) {
+            if (named(i + 46, u16(i + 28)))
+                largest = qMax<quint64>(largest, qMax(u32(i + 20), u32(i + 24)));
+        } else if (d[i + 2] == 3 && d[i + 3] == 4 && i + 30 <= n) {
+            if (named(i + 30, u16(i + 26)))
+                largest = qMax<quint64>(largest, qMax(u32(i + 18), u32(i + 22)));
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
 bool ZipPackage::Read(const QString& name, std::vector<unsigned char>* out) const
 {
     const QString actual = Find(name);
@@ -55,6 +89,8 @@ bool ZipPackage::Read(const QString& name, std::vector<unsigned char>* out) cons
         return false;
     try {
         const QByteArray utf8 = actual.toUtf8();
+        if (DeclaredEntrySize(m_bytes, utf8) > kMaxPartBytes)
+            return false;
         if (!m_archive->read_file_entry(std::string_view(utf8.constData(), size_t(utf8.size())),
                                         *out))
             return false;
@@ -114,6 +150,42 @@ bool TableBuilder::Finish(SheetTable* table, QString* error)
     m_rows = m_columns = 0;
     *table = std::move(out);
     return true;
+}
+
+void CheckCharacterReferences(const std::vector<unsigned char>& xml)
+{
+    const size_t n = xml.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (xml[i] != '&' || xml[i + 1] != '#')
+            continue;
+        size_t j = i + 2;
+        unsigned base = 10;
+        if (j < n && (xml[j] == 'x' || xml[j] == 'X')) {
+            base = 16;
+            ++j;
+        }
+        unsigned long value = 0;
+        size_t digits = 0;
+        for (; j < n; ++j) {
+            const unsigned char c = xml[j];
+            unsigned d = 16;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d >= base)
+                break;
+            value = value * base + d;
+            ++digits;
+            if (value > 0x10FFFF)
+                throw std::runtime_error("invalid character reference");
+        }
+        if (digits == 0 || j >= n || xml[j] != ';')
+            throw std::runtime_error("invalid character reference");
+        i = j;
+    }
 }
 
 int CellReferenceColumn(QStringView reference, int* row)

@@ -86,6 +86,11 @@ private:
 // row when the reference carries one, else -1.
 int CellReferenceColumn(QStringView reference, int* row);
 
+// Throws std::runtime_error when the XML holds a numeric character reference ("&#...;") that is
+// cut short or names no Unicode character. orcus's parser stops the whole program with an
+// assertion on such a reference, so every part goes through this before it is parsed.
+void CheckCharacterReferences(const std::vector<unsigned char>& xml);
+
 // The message for a file that cannot be read.
 QString CannotRead(const QString& path, const QString& reason);
 

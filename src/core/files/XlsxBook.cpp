@@ -214,6 +214,7 @@ bool ReadSharedStrings(const ZipPackage& zip, const QString& part, QStringList* 
         return true; // a workbook without any text
     SharedStringsHandler handler;
     try {
+        CheckCharacterReferences(xml);
         orcus::sax_parser<SharedStringsHandler> parser(reinterpret_cast<const char*>(xml.data()),
                                                        xml.size(), handler);
         parser.parse();
@@ -496,6 +497,7 @@ bool ReadXlsx(const ZipPackage& zip, int index, SheetTable* table, QString* erro
 
     SheetHandler handler(shared, formats, book.date1904);
     try {
+        CheckCharacterReferences(xml);
         orcus::sax_parser<SheetHandler> parser(reinterpret_cast<const char*>(xml.data()),
                                                xml.size(), handler);
         parser.parse();
