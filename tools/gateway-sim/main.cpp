@@ -14,7 +14,9 @@
 #include <io.h>
 #endif
 
-static SimServer* g_server = nullptr;
+// Volatile so that the pointer stays in memory even where nothing reads it back: the server lives
+// until the process ends on purpose, and the leak checker sees it through this global.
+static SimServer* volatile g_server = nullptr;
 
 #ifdef _WIN32
 static void OnSignal(int)

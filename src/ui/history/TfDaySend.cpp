@@ -113,8 +113,11 @@ void DaySendPage::Load(const std::optional<SendDateRange>& range)
 void DaySendPage::BindChart()
 {
     m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
+    // removeAllSeries deletes the series, but removeAxis only hands an axis back.
+    for (QAbstractAxis* axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
     const QVector<PeriodCount>& rows = m_model->rows();
     const double total = TotalCount(rows);
     // One bar per period, each a set of its own so that it has its own colour and its own
