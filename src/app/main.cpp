@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     ApplyAppLook(app);
+    InstallQtTranslations(app);
 
     TheAppState().appDir = ResolveDataFolder(app.arguments(), QApplication::applicationDirPath());
 

@@ -16,13 +16,17 @@ void ScriptedDialogs::ShowInfo(const QString& text, const QString&)
     infos << text;
 }
 
-QString ScriptedDialogs::OpenFileName(const QString&, const QString&, const QString&)
+QString ScriptedDialogs::OpenFileName(const QString& title, const QString& filter,
+                                      const QString& dir)
 {
+    fileRequests.append({title, filter, dir});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedDialogs::SaveFileName(const QString&, const QString&, const QString&)
+QString ScriptedDialogs::SaveFileName(const QString& title, const QString& filter,
+                                      const QString& suggested)
 {
+    fileRequests.append({title, filter, suggested});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

@@ -28,6 +28,14 @@ public:
     // Texts of the recorded warnings, in order.
     QStringList warnTexts() const;
 
+    // Every file chooser asked for, in order: its title, filter and proposed name or folder.
+    struct FileRequest {
+        QString title;
+        QString filter;
+        QString proposal;
+    };
+    QList<FileRequest> fileRequests;
+
     QList<Warn> warns;
     QStringList infos;
     QQueue<int> warnAnswers;

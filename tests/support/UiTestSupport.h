@@ -4,6 +4,7 @@
 // QtWidgets. Include by relative path ("../UiTestSupport.h").
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QStringList>
 #include <QTest>
@@ -48,6 +49,13 @@ inline QStringList LabelsInterpretingMarkup(QWidget* root, const QString& marker
             found << (label->objectName().isEmpty() ? label->text() : label->objectName());
     }
     return found;
+}
+
+// Whether a button is as wide as its caption needs. A button given a fixed width on purpose (a
+// small "..." button beside a field) is taken as it is.
+inline bool CaptionFits(const QAbstractButton* b)
+{
+    return b->minimumWidth() == b->maximumWidth() || b->width() >= b->sizeHint().width();
 }
 
 } // namespace uitest

@@ -41,9 +41,13 @@ void FaultInjector::SetAnswer(const QString& path, const QByteArray& body, int c
 
 void FaultInjector::Clear()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    faults_.clear();
-    answers_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        faults_.clear();
+        answers_.clear();
+        ++generation_;
+    }
+    wake_.notify_all();
 }
 
 template <class Rule>
@@ -89,7 +93,9 @@ std::optional<QByteArray> FaultInjector::TakeAnswer(const QString& path)
 bool FaultInjector::Sleep(int ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    const unsigned generation = generation_;
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms),
+                           [&] { return stopping_ || generation_ != generation; });
 }
 
 void FaultInjector::Stop()

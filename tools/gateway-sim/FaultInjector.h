@@ -32,7 +32,9 @@ public:
     std::optional<Fault> TakeFault(const QString& path);
     std::optional<QByteArray> TakeAnswer(const QString& path);
 
-    // Waits ms milliseconds, or less when the simulator is stopping. False when it is stopping.
+    // Waits ms milliseconds, or less when the simulator is stopping or its faults are cleared (a
+    // reset between tests). False in both cases: a request held back by a cleared fault is
+    // abandoned, so it cannot reach the accounts of the next test.
     bool Sleep(int ms);
     void Stop();
 
@@ -56,6 +58,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    unsigned generation_ = 0;   // counts the clears
     QList<FaultRule> faults_;
     QList<AnswerRule> answers_;
 };

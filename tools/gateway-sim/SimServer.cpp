@@ -200,7 +200,10 @@ void SimServer::Handle(const httplib::Request& req, httplib::Response& res)
     if (const auto fault = faults_->TakeFault(path)) {
         switch (fault->mode) {
         case FaultInjector::Mode::Delay:
-            faults_->Sleep(fault->ms);
+            if (!faults_->Sleep(fault->ms)) {
+                Send(res, {503, "abandoned", "text/plain; charset=UTF-8"});
+                return;
+            }
             break;
         case FaultInjector::Mode::Drop:
             if (!DropConnection(req.local_port, req.remote_port))

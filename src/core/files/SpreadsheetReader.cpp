@@ -378,3 +378,10 @@ bool SpreadsheetReader::ReadSheet(int index, SheetTable* table, QString* error) 
     *table = std::move(read);
     return true;
 }
+
+QString SpreadsheetFileFilter()
+{
+    return QStringLiteral("电子表格文件(*.xls *.xlsx *.ods);;"
+                          "Excel97-2003 数据文件(*.xls);;"
+                          "Excel2007 数据文件(*.xlsx *.xls *.ods)");
+}

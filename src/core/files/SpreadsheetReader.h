@@ -54,3 +54,7 @@ private:
     Format m_format = Format::None;
     QStringList m_sheets;
 };
+
+// The filter of every dialog that opens a workbook: first one entry that shows .xls, .xlsx and
+// .ods together, then the two traditional entries.
+QString SpreadsheetFileFilter();

@@ -104,7 +104,8 @@ QString AppendSignature(const QString& text, const QString& sign)
 {
     // A text already ending in the signature itself carries it too: a signature without
     // brackets would otherwise be added again at every loss of focus and again before sending.
-    if (TrimControl(sign).isEmpty() || text.endsWith(kSignClose) || text.endsWith(sign))
+    // So does a text holding it anywhere: the user went on writing after it.
+    if (TrimControl(sign).isEmpty() || text.endsWith(kSignClose) || text.contains(sign))
         return text;
     return text + sign;
 }

@@ -6,9 +6,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
-static void InitLookResources()
+void InitLookResources()
 {
     // The resources live in a static library, so they are registered by hand, once.
     static const bool registered = [] {
@@ -22,6 +27,14 @@ void ApplyAppLook(QApplication& app)
 {
     InitLookResources();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A field that cannot be edited must look so: grey ground and grey text, where Fusion's
+    // own disabled colours are barely told apart from an empty enabled field.
+    QPalette palette = app.style()->standardPalette();
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xec, 0xef, 0xf3));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8a, 0x96, 0xa3));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8a, 0x96, 0xa3));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xa6, 0xb1, 0xbd));
+    app.setPalette(palette);
 
     QFont font = app.font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
@@ -33,6 +46,19 @@ void ApplyAppLook(QApplication& app)
     QFile sheet(QStringLiteral(":/velmora/velmora.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+QTranslator* InstallQtTranslations(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    app.installTranslator(translator);
+    return translator;
 }
 
 QIcon AppIcon(const QString& name)

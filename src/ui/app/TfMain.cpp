@@ -13,6 +13,7 @@
 #include "ui/app/MaintenanceActions.h"
 #include "ui/app/MobileLookupPanel.h"
 #include "ui/app/SendTabHost.h"
+#include "ui/app/UserGuide.h"
 #include "core/base/ResponsiveCall.h"
 #include "ui/app/WidgetDialogs.h"
 #include "ui/send/UnknownRequestsWindow.h"
@@ -377,10 +378,16 @@ void TfMain::RunEntry(int index)
         m_updateRunner();
         break;
     case NavAction::Help: {
-        // A missing help file: nothing happens, as when no program opens it.
+        // An installed help file opens with its program. Without one, or without a program for
+        // it, the guide that comes with the program is shown: "帮助" never does nothing.
         const QString help = TheAppState().appDir + QStringLiteral("help.chm");
-        if (QFileInfo::exists(help))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+        if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+            break;
+        if (!m_userGuide)
+            m_userGuide = new UserGuide(this);
+        m_userGuide->show();
+        m_userGuide->raise();
+        m_userGuide->activateWindow();
         break;
     }
     case NavAction::Version:

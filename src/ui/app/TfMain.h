@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/MainNavigation.h"
+#include "ui/app/UserGuide.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -118,6 +119,8 @@ public:
     QTextBrowser* statisticsPane() const { return m_webBrowser1; }
     QString statisticsPageAddress() const { return m_statisticsAddress; }
     MobileLookupPanel* lookupPanel() const { return m_lookup; }
+    // The user guide, once "帮助" has shown it.
+    UserGuide* userGuide() const { return m_userGuide; }
     QWidget* mainPanel() const { return m_mainPanel; }
     QToolBox* navigationBar() const { return m_navBar; }
 
@@ -155,6 +158,7 @@ private:
     const MainWindowRegistry* m_registry = nullptr;
 
     QPointer<QWidget> m_currentChild;
+    QPointer<UserGuide> m_userGuide;
     std::map<NavWindow, QPointer<QWidget>> m_windows;
 
     // Every widget of each entry (bar button, menu item, toolbar button), for enabling them.

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QMessageBox>
 
 int WidgetDialogs::ShowWarn(const QString& text, bool withCancel, const QString& caption)
 {
@@ -22,10 +21,9 @@ QString WidgetDialogs::ShowInputBox(const QString& defaultText)
 
 void WidgetDialogs::ShowInfo(const QString& text, const QString& caption)
 {
-    // The text may come from outside: shown as written, never as markup.
-    QMessageBox box(QMessageBox::Information, WarnCaption(caption), text, QMessageBox::Ok,
-                    m_parent);
-    box.setTextFormat(Qt::PlainText);
+    // The same box as every other message of the program, with OK alone; it shows the text as
+    // written, never as markup.
+    TfWarnBox box(text, false, caption, m_parent);
     box.exec();
 }
 

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,9 +36,11 @@ TfProxySetup::TfProxySetup(ConfigIni config, QWidget* parent)
     named(Label5, "Label5");
     suiProxyIP = new QLineEdit(this);
     named(suiProxyIP, "suiProxyIP");
-    // Four groups of up to three digits; an empty digit position shows (and is stored) as a
-    // blank, as the address has always been kept in config.ini.
-    suiProxyIP->setInputMask(QStringLiteral("999.999.999.999; "));
+    // Up to four groups of 0 to 255, taken as typed: a mask would pad short groups with blanks
+    // ("127.0  .0  .1  ") and stand in the way of the usual editing keys.
+    const QString group = QStringLiteral("(?:25[0-5]|2[0-4]\\d|1\\d\\d|0?\\d?\\d)");
+    suiProxyIP->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(?:%1\\.){0,3}%1?").arg(group)), suiProxyIP));
     suiProxyIP->setMaxLength(15);
     Label7 = new QLabel(QStringLiteral("代理端口"), this);
     named(Label7, "Label7");
@@ -105,7 +109,8 @@ void TfProxySetup::FormShow()
     // the proxy off.
     const ProxyKeys keys = ReadProxyKeys(m_config);
     suiUseProxy->setChecked(keys.useProxy());
-    suiProxyIP->setText(keys.proxyServer);
+    // An address stored through the former mask carries blanks for its empty digit positions.
+    suiProxyIP->setText(QString(keys.proxyServer).remove(QLatin1Char(' ')));
     suiProxyPort->setText(QString::number(keys.proxyPort));
     suiProxyCheckUser->setChecked(keys.needsLogin());
     suiProxyUser->setText(keys.proxyUsername);
@@ -133,8 +138,7 @@ void TfProxySetup::suiProxyCheckUserClick()
 
 void TfProxySetup::suiProxyOKClick()
 {
-    // The address as the mask shows it: dots included, a blank for every empty digit position.
-    WriteProxyKeys(m_config, suiUseProxy->isChecked(), suiProxyIP->displayText(),
+    WriteProxyKeys(m_config, suiUseProxy->isChecked(), suiProxyIP->text(),
                    suiProxyPort->text(), suiProxyCheckUser->isChecked(), suiProxyUser->text(),
                    suiProxyUserPassword->text());
     accept();

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -62,10 +63,14 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
 
     m_openSheet = NewButton(QStringLiteral("打开Excel文件"));
     m_sheetLabel = new QLabel(QStringLiteral("请选择工作组"), this);
+    // Both lists grow with their longest entry, so that "请选择工作表" and the sheet names are
+    // never cut.
     m_suiComTable = new QComboBox(this);
+    m_suiComTable->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_suiComTable->setMinimumWidth(96);
     m_columnLabel = new QLabel(QStringLiteral("请选择手机号"), this);
     m_suiComField = new QComboBox(this);
+    m_suiComField->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_suiComField->setMinimumWidth(80);
     m_selectAll = NewButton(QStringLiteral("全选"));
     m_selectNone = NewButton(QStringLiteral("全否"));
@@ -87,15 +92,17 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     top->addWidget(m_invert);
     top->addStretch();
 
-    // The text-file and clipboard commands beside the grid, so that both rows stay readable in
-    // the main window's design size.
-    auto* side = new QVBoxLayout;
+    // The text-file and clipboard commands beside the grid, two by two: a column of four would
+    // make the grid taller than a 768-pixel screen leaves for it.
+    auto* side = new QGridLayout;
     side->setSpacing(4);
+    int cell = 0;
     for (QPushButton* b : {m_openText, m_numberToolButton, m_clear, m_clipboard}) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        side->addWidget(b);
+        side->addWidget(b, cell / 2, cell % 2);
+        ++cell;
     }
-    side->addStretch();
+    side->setRowStretch(2, 1);
 
     m_sheetModel = new SheetGridModel(this);
     m_sheetGrid = new QTableView(this);
@@ -107,6 +114,8 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     m_sheetGrid->horizontalHeader()->setDefaultSectionSize(120);
     m_sheetGrid->verticalHeader()->setDefaultSectionSize(22);
     m_sheetGrid->viewport()->installEventFilter(this);
+    // A header and two rows at the least; the grid takes whatever height the window has.
+    m_sheetGrid->setMinimumHeight(56);
 
     m_lineModel = new QStringListModel(this);
     m_lineList = new QListView(this);
@@ -116,6 +125,7 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     m_lineList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lineList->setUniformItemSizes(true);
     m_lineList->viewport()->installEventFilter(this);
+    m_lineList->setMinimumHeight(56);
 
     m_centre = new QStackedLayout;
     m_centre->addWidget(m_sheetGrid);
@@ -169,7 +179,7 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     m_importProgress->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addLayout(top);
     layout->addWidget(m_importProgress);
@@ -284,9 +294,8 @@ void ExcelImportPage::suiButton1Click()
 {
     if (m_importBusy)
         return;
-    const QString path = m_dialogs.OpenFileName(
-        QStringLiteral("打开Excel文件"),
-        QStringLiteral("Excel97-2003 数据文件(*.xls);;Excel2007 数据文件(*.xlsx *.xls *.ods)"));
+    const QString path =
+        m_dialogs.OpenFileName(QStringLiteral("打开Excel文件"), SpreadsheetFileFilter());
     if (path.isEmpty())
         return;
 

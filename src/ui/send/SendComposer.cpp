@@ -1,6 +1,7 @@
 #include "ui/send/SendComposer.h"
 
 #include "core/base/AppState.h"
+#include "core/base/Clock.h"
 #include "core/base/Dialogs.h"
 #include "core/base/ResponsiveCall.h"
 #include "core/gateway/GatewayClient.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,9 @@ SendComposer::SendComposer(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("TntMemo1"));
+    // Two lines at the least: the box grows with the window, and on a small screen the send
+    // button below it stays in view.
+    m_memo->setMinimumHeight(40);
     m_memo->installEventFilter(this);
 
     m_lLength = new QLabel(QStringLiteral("0"), this);
@@ -59,8 +64,12 @@ SendComposer::SendComposer(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
     counterRow->addWidget(m_mobileTarget);
     counterRow->addWidget(m_phsTarget);
 
-    // The signature row, hidden until there is a signature.
+    // The signature row, hidden until there is a signature. Its place is kept while it is
+    // hidden, so that its appearing does not move the controls under it.
     m_signRow = new QWidget(this);
+    QSizePolicy keepPlace = m_signRow->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_signRow->setSizePolicy(keepPlace);
     auto* lSign = new QLabel(QStringLiteral("默认签名"), m_signRow);
     lSign->setObjectName(QStringLiteral("LSign"));
     m_suiSign = new QLineEdit(m_signRow);
@@ -122,7 +131,8 @@ SendComposer::SendComposer(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
     sendRow->addWidget(m_sendButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
     layout->addWidget(m_memo, 1);
     layout->addLayout(counterRow);
     layout->addWidget(m_signRow);
@@ -150,7 +160,7 @@ SendComposer::SendComposer(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
     m_placeholderRow->hide();
     suiComTimeChange();
     m_sendButton->setText(QStringLiteral("发送短信"));
-    RefreshCounter();
+    // The counter reads "0" until there is a text to count.
 }
 
 void SendComposer::setPlaceholdersShown(bool shown)
@@ -173,7 +183,12 @@ bool SendComposer::eventFilter(QObject* watched, QEvent* event)
         if (code >= 0 && !shortcut && !TntMemo1KeyPress(code))
             return true;
     } else if (watched == m_memo && type == QEvent::FocusOut) {
-        TntMemo1Exit();
+        // Only when the user moves on to another control of this window. Switching to another
+        // program (to copy something, say) or opening the text's context menu is no exit: the
+        // signature would land in the middle of the text being written.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            TntMemo1Exit();
     } else if (watched == m_phsTarget && type == QEvent::FocusOut) {
         suiRadioButton2Exit();
     }
@@ -297,6 +312,22 @@ void SendComposer::suiComTimeChange()
 bool SendComposer::timed() const
 {
     return m_suiComTime->currentIndex() == 1;
+}
+
+QDateTime SendComposer::scheduledAt() const
+{
+    // Whole seconds, as the schedule text carries them.
+    const QTime t = m_time->time();
+    return QDateTime(m_date->date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+QString SendComposer::ScheduleRefusal(const Clock& clock) const
+{
+    const QDateTime now = clock.now();
+    if (!timed() || scheduledAt() >= now.addMSecs(-now.time().msec()))
+        return QString();
+    return QStringLiteral("定时发送的时间 %1 已经过去，请选择以后的时间。")
+        .arg(scheduledAt().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 }
 
 void SendComposer::UpdateScheduleText()

@@ -2,7 +2,9 @@
 
 #include <QGroupBox>
 
+class Clock;
 class Dialogs;
+class QDateTime;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -36,6 +38,11 @@ public:
     // Writes the chosen date and time (or nothing, for an immediate send) into the queue.
     void UpdateScheduleText();
     bool timed() const;
+    // The moment a scheduled send is set for.
+    QDateTime scheduledAt() const;
+    // Why a send cannot go now: a schedule that already lies before clock's now (a gateway
+    // would send it at once, or never). Empty when it can.
+    QString ScheduleRefusal(const Clock& clock) const;
     bool MobileTargetChosen() const;
     // The dynamic fields only make sense for named sends to contacts.
     void setPlaceholdersShown(bool shown);

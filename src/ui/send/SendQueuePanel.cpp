@@ -7,6 +7,7 @@
 #include "ui/history/GridExportOpener.h"
 #include "ui/send/KeyCode.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,36 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Keys that edit or move inside the box without typing a digit: select all, copy, cut, undo,
+// redo, the arrows, Home and End (with Shift they select). They work as in any edit and never
+// queue a number by themselves.
+bool IsEditingKey(const QKeyEvent* event)
+{
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy,
+                                        QKeySequence::Cut, QKeySequence::Undo,
+                                        QKeySequence::Redo}) {
+        if (event->matches(k))
+            return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 SendQueuePanel::SendQueuePanel(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
     : QGroupBox(QStringLiteral("发送号码列表"), parent)
@@ -42,17 +73,21 @@ SendQueuePanel::SendQueuePanel(SendQueue& queue, Dialogs& dialogs, QWidget* pare
     m_queueGrid->setModel(&m_queue);
     m_queueGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_queueGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_queueGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be highlighted at once; "删除选中" removes them all.
+    m_queueGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_queueGrid->setSortingEnabled(false);
     m_queueGrid->verticalHeader()->hide();
     m_queueGrid->verticalHeader()->setDefaultSectionSize(22);
     QHeaderView* header = m_queueGrid->horizontalHeader();
     header->setSectionsClickable(false);
+    // The numbers take what the other columns leave, so that the grid never scrolls sideways,
+    // even in the narrow half of a 1024-pixel window.
+    header->setMinimumSectionSize(40);
     header->resizeSection(SendQueue::ColIndex, 56);
-    header->resizeSection(SendQueue::ColNumbers, 130);
     header->resizeSection(SendQueue::ColCount, 60);
-    header->resizeSection(SendQueue::ColState, 72);
-    header->setStretchLastSection(true);
+    header->resizeSection(SendQueue::ColState, 64);
+    header->resizeSection(SendQueue::ColCity, 80);
+    header->setSectionResizeMode(SendQueue::ColNumbers, QHeaderView::Stretch);
 
     m_remove = newButton(QStringLiteral("删除选中"));
     m_clearAll = newButton(QStringLiteral("全部清空"));
@@ -64,13 +99,16 @@ SendQueuePanel::SendQueuePanel(SendQueue& queue, Dialogs& dialogs, QWidget* pare
     buttons->addWidget(exportList);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
     layout->addLayout(entry);
     layout->addWidget(m_queueGrid, 1);
     layout->addLayout(buttons);
 
     connect(m_add, &QPushButton::clicked, this, [this] { suiButton14Click(); });
     connect(m_suiEdit3, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_editingKey)
+            return;
         if (TypedEntryChanged(text, TheAppState().numberSeparator, m_queue, m_dialogs))
             m_suiEdit3->clear();
     });
@@ -89,7 +127,18 @@ void SendQueuePanel::setEditingEnabled(bool enabled)
 bool SendQueuePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_suiEdit3 && event->type() == QEvent::KeyPress) {
-        const int code = KeyCodeOf(static_cast<QKeyEvent*>(event));
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEditingKey(key)) {
+            if (m_editingKey)
+                return false; // the key sent on below: the edit handles it
+            // The edit handles the key while the entry rules look away, so that an undo that
+            // brings back eleven digits, say, queues nothing.
+            m_editingKey = true;
+            QCoreApplication::sendEvent(m_suiEdit3, event);
+            m_editingKey = false;
+            return true;
+        }
+        const int code = KeyCodeOf(key);
         if (code >= 0 && !TypedEntryAcceptsKey(code))
             return true; // swallowed
     }
@@ -104,9 +153,19 @@ void SendQueuePanel::suiButton14Click()
 
 void SendQueuePanel::suiButton15Click()
 {
+    // Every highlighted row, whether it was clicked or selected otherwise; without any, the
+    // row of the grid's cursor.
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_queueGrid->selectionModel()->selectedRows())
+        rows.push_back(index.row());
     const QModelIndex current = m_queueGrid->currentIndex();
-    if (current.isValid() && current.row() < m_queue.size())
-        m_queue.removeRowAt(current.row());
+    if (rows.empty() && current.isValid())
+        rows.push_back(current.row());
+    // From the last one up, so that the positions still to remove stay valid.
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        m_queue.removeRowAt(row);
 }
 
 void SendQueuePanel::suiButton16Click()

@@ -33,6 +33,7 @@ protected:
 private:
     SendQueue& m_queue;
     Dialogs& m_dialogs;
+    bool m_editingKey = false;
     QLineEdit* m_suiEdit3 = nullptr;
     QTableView* m_queueGrid = nullptr;
     QPushButton* m_add = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/send/TfSendFromExcel.h"
 
+#include "core/base/Clock.h"
+#include "core/base/Dialogs.h"
 #include "core/send/SendQueue.h"
 #include "ui/send/ContactGroupPage.h"
 #include "ui/send/ExcelImportPage.h"
@@ -55,8 +57,8 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     // The page scrolls rather than pushing the main window past a small screen's height.
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(m_tabs, 3);
     layout->addLayout(lower, 2);
     auto* scroll = new QScrollArea(this);
@@ -213,6 +215,11 @@ void TfSendFromExcel::suiSendMsgClick()
     // The personalised send from a sheet belongs to its own tab; nothing to send there yet.
     if (currentPage() == Page::Personalised)
         return;
+    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
+    if (!refusal.isEmpty()) {
+        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+        return;
+    }
     m_composer->UpdateScheduleText();
     SendRunInput input;
     input.message = messageEdit()->toPlainText();

@@ -80,7 +80,7 @@ TFSetText::TFSetText(NumberTool& tool, Dialogs& dialogs, AddToQueue addToQueue, 
     workButtons->setSpacing(4);
     int cell = 0;
     auto placeWork = [&](QPushButton* b) {
-        workButtons->addWidget(b, cell / 4, cell % 4);
+        workButtons->addWidget(b, cell / 3, cell % 3);
         ++cell;
     };
     // Both file commands run off the window thread (a list of a million numbers takes a while)
@@ -104,7 +104,8 @@ TFSetText::TFSetText(NumberTool& tool, Dialogs& dialogs, AddToQueue addToQueue, 
     placeWork(AddButton(
         QStringLiteral("打开号码"),
         [this] {
-            const QString path = m_dialogs.OpenFileName(QStringLiteral("打开号码"), kTextFilter);
+            const QString path = m_dialogs.OpenFileName(QStringLiteral("打开号码"), kTextFilter,
+                                                        QStringLiteral("Mobile.txt"));
             if (path.isEmpty())
                 return;
             auto loaded = std::make_shared<NumberTool>();
@@ -182,9 +183,10 @@ TFSetText::TFSetText(NumberTool& tool, Dialogs& dialogs, AddToQueue addToQueue, 
     right->addWidget(m_result, 1);
     right->addLayout(resultButtons);
     auto* lists = new QHBoxLayout;
-    lists->addLayout(left, 3);
+    // The two lists side by side at the same width, each over three columns of buttons.
+    lists->addLayout(left, 1);
     lists->addLayout(middle);
-    lists->addLayout(right, 2);
+    lists->addLayout(right, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);

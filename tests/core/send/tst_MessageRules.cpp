@@ -131,6 +131,12 @@ private slots:
             << QString::fromUtf8("明天开会Velmora");
         QTest::newRow("signature without brackets, appended")
             << QString::fromUtf8("明天开会") << QString("Velmora") << QString::fromUtf8("明天开会Velmora");
+        // Written on after the signature: it is there already.
+        QTest::newRow("text goes on after the signature")
+            << QString::fromUtf8("明天开会【维莫】2") << sign << QString::fromUtf8("明天开会【维莫】2");
+        QTest::newRow("another bracketed text is no signature")
+            << QString::fromUtf8("【通知】明天开会") << sign
+            << QString::fromUtf8("【通知】明天开会【维莫】");
     }
     void signatureAppend()
     {

@@ -393,6 +393,29 @@ private slots:
         QCOMPARE(Balance(QStringLiteral("demo"), QStringLiteral("Velmora2026")), 100000);
     }
 
+    void resetAbandonsADelayedRequest()
+    {
+        // A send held back by a delay is dropped by a reset: it must not charge the account the
+        // next test sets up, long after its client gave up.
+        QVERIFY(sim.setFault(QStringLiteral("delay"), 8000, 1, QStringLiteral("/msgsend.do")));
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        const QString send = QStringLiteral("/msgsend.do?")
+            + QString::fromLatin1(SendQuery(QStringLiteral("demo"), QStringLiteral("Velmora2026"),
+                                            QStringLiteral("13800000000"), QStringLiteral("hi")));
+        QNetworkReply* delayed = manager.get(QNetworkRequest(QUrl(Url(send))));
+        QTRY_COMPARE_WITH_TIMEOUT(sim.requests().size(), 1, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(sim.reset());
+        QSignalSpy finished(delayed, &QNetworkReply::finished);
+        QVERIFY(delayed->isFinished() || finished.wait(5000));
+        QVERIFY(clock.elapsed() < 4000);
+        QCOMPARE(delayed->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+        delete delayed;
+        QCOMPARE(Balance(QStringLiteral("demo"), QStringLiteral("Velmora2026")), 100000);
+    }
+
     void slowSendsTheWholeBodyBytewise()
     {
         // Headers at once, then "100000" one byte at a time after 150 ms each: whole, but late.

@@ -10,6 +10,7 @@
 #include "ui/app/MobileLookupPanel.h"
 #include "ui/app/SendTabHost.h"
 #include "ui/app/TfMain.h"
+#include "ui/app/UserGuide.h"
 #include "core/db/SegmentDatabase.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,10 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextBrowser>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <memory>
@@ -215,6 +220,42 @@ private slots:
         // The reason follows on its own line.
         QVERIFY(m_dialogs->warns.first().text.section(QLatin1Char('\n'), 1).size() > 0);
         main.setSkipExitConfirm(true);
+    }
+
+    // Without an installed help file, "帮助" shows the guide that comes with the program, with
+    // its sections and every picture it names.
+    void helpShowsTheGuideWithoutAHelpFile()
+    {
+        TfMain& main = MakeMain();
+        QVERIFY(!main.userGuide());
+        main.barButton(QStringLiteral("帮助"))->click();
+        UserGuide* guide = main.userGuide();
+        QVERIFY(guide);
+        QVERIFY(guide->isVisible());
+        QTextDocument* page = guide->browser()->document();
+        const QString text = page->toPlainText();
+        for (const char* section : {"登录", "从文件发送", "号码处理", "号段查询", "备份"})
+            QVERIFY2(text.contains(QString::fromUtf8(section)), section);
+        QStringList pictures;
+        for (QTextBlock block = page->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (format.isImageFormat())
+                    pictures << format.toImageFormat().name();
+            }
+        }
+        QCOMPARE(pictures.size(), 5);
+        for (const QString& name : pictures) {
+            const QUrl url = guide->browser()->source().resolved(QUrl(name));
+            const QVariant image = guide->browser()->loadResource(QTextDocument::ImageResource, url);
+            const QImage picture = image.typeId() == QMetaType::QImage
+                                       ? image.value<QImage>()
+                                       : QImage::fromData(image.toByteArray());
+            QVERIFY2(!picture.isNull(), qPrintable(url.toString()));
+        }
+        // A second "帮助" brings the same guide forward.
+        main.menuAction(QStringLiteral("帮助"))->trigger();
+        QCOMPARE(main.userGuide(), guide);
     }
 
     void headStripAndPanesAfterCreation()

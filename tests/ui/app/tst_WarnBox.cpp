@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,8 +47,11 @@ private slots:
 
         WidgetDialogs dialogs;
         bool checked = false;
-        uitest::OnceShown<QMessageBox>(nullptr, [&](QMessageBox* info) {
+        uitest::OnceShown<TfWarnBox>(nullptr, [&](TfWarnBox* info) {
             QCOMPARE(uitest::LabelsInterpretingMarkup(info, QStringLiteral("<b>")), QStringList());
+            QCOMPARE(info->messageLabel()->text(), outside);
+            // An information has nothing to cancel.
+            QVERIFY(!info->cancelButton()->isVisible());
             checked = true;
             info->accept();
         });

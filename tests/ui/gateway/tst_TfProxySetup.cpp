@@ -2,12 +2,17 @@
 
 #include "TestRegistry.h"
 
+#include "ui/app/AppLook.h"
+
 #include "core/base/ConfigIni.h"
 #include "core/gateway/ProxySettings.h"
 #include "ui/gateway/TfProxySetup.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPalette>
+#include <QImage>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,8 +30,10 @@ private slots:
     void okWithoutChangesWritesTheSameValues();
     void boxesEnableOnlyTheirOwnGroup();
     void okWritesAllSixKeysWhateverTheBoxesSay();
-    void addressIsStoredAsTheMaskShowsIt_data();
-    void addressIsStoredAsTheMaskShowsIt();
+    void addressIsStoredAsTyped_data();
+    void addressIsStoredAsTyped();
+    void addressStoredWithBlanksIsShownWithout();
+    void disabledFieldsLookDisabled();
     void cancelWritesNothing();
     void testButtonIsHidden();
 
@@ -193,18 +200,23 @@ void TfProxySetupTest::okWritesAllSixKeysWhateverTheBoxesSay()
     QCOMPARE(ReadProxyKeys(ini).proxyPort, 0);
 }
 
-void TfProxySetupTest::addressIsStoredAsTheMaskShowsIt_data()
+void TfProxySetupTest::addressIsStoredAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
 
     QTest::newRow("full groups with leading zeros") << QStringLiteral("010.001.002.003")
                                                     << QStringLiteral("010.001.002.003");
-    QTest::newRow("short groups keep their blanks") << QStringLiteral("192.168.1.1")
-                                                    << QStringLiteral("192.168.1  .1  ");
+    QTest::newRow("short groups stay short") << QStringLiteral("192.168.1.1")
+                                             << QStringLiteral("192.168.1.1");
+    // What cannot be part of an address never reaches the field.
+    QTest::newRow("letters, blanks and a fifth group refused")
+        << QStringLiteral("12a7.0 .0.1.9") << QStringLiteral("127.0.0.19");
+    QTest::newRow("a group above 255 refused") << QStringLiteral("10.256.1.1")
+                                               << QStringLiteral("10.25.1.1");
 }
 
-void TfProxySetupTest::addressIsStoredAsTheMaskShowsIt()
+void TfProxySetupTest::addressIsStoredAsTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
@@ -225,12 +237,50 @@ void TfProxySetupTest::addressIsStoredAsTheMaskShowsIt()
     const ConfigIni ini = config();
     QCOMPARE(ini.ReadString(QStringLiteral("SysInfo"), QStringLiteral("Proxy"), QString()),
              QStringLiteral("1"));
-    // Requests use the address without the mask's blanks.
-    QCOMPARE(ReadProxySettings(ini).host, QString(stored).remove(QLatin1Char(' ')));
+    QCOMPARE(ReadProxySettings(ini).host, stored);
 
     // Opened again, the window shows the address as before.
     TfProxySetup again(config());
-    QCOMPARE(again.suiProxyIP->displayText(), stored);
+    QCOMPARE(again.suiProxyIP->text(), stored);
+}
+
+void TfProxySetupTest::addressStoredWithBlanksIsShownWithout()
+{
+    // Kept by an earlier version, which padded short groups with blanks.
+    writeKeys(QStringLiteral("1"), QStringLiteral("0"));
+    ConfigIni ini = config();
+    QVERIFY(ini.WriteString(QStringLiteral("SysInfo"), QStringLiteral("ProxyServer"),
+                            QStringLiteral("127.0  .0  .1  ")));
+    TfProxySetup w(config());
+    w.show();
+    QCOMPARE(w.suiProxyIP->text(), QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(w.suiProxyOK, Qt::LeftButton);
+    QCOMPARE(config().ReadString(QStringLiteral("SysInfo"), QStringLiteral("ProxyServer"),
+                                 QString()),
+             QStringLiteral("127.0.0.1"));
+}
+
+void TfProxySetupTest::disabledFieldsLookDisabled()
+{
+    // With the program's own look, the address group switched off shows another ground than
+    // the same fields switched on.
+    const QPalette before = QApplication::palette();
+    ApplyAppLook(*qApp);
+    TfProxySetup w(config());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto ground = [](QWidget* field) {
+        const QImage image = field->grab().toImage();
+        return image.pixelColor(image.width() - 6, image.height() / 2);
+    };
+    QVERIFY(!w.suiProxyIP->isEnabled());
+    const QColor off = ground(w.suiProxyIP);
+    QTest::mouseClick(w.suiUseProxy, Qt::LeftButton, {}, QPoint(5, w.suiUseProxy->height() / 2));
+    QVERIFY(w.suiProxyIP->isEnabled());
+    const QColor on = ground(w.suiProxyIP);
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(before);
+    QVERIFY2(off != on, qPrintable(off.name() + QLatin1Char(' ') + on.name()));
 }
 
 void TfProxySetupTest::cancelWritesNothing()

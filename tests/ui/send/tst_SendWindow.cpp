@@ -8,6 +8,7 @@
 #include "AppTestFolder.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "UiTestSupport.h"
 
 #include "core/base/AppState.h"
 #include "ui/app/AppLook.h"
@@ -31,6 +32,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
+#include <QMap>
+#include <QItemSelectionModel>
+#include <QFocusEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +48,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QStyleOptionComboBox>
+#include <QStyle>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <memory>
@@ -111,10 +120,10 @@ class SendWindowTest : public QObject {
         edit->setFocus();
         QTest::keyClicks(edit, keys);
     }
-    void openSheetFile(const QString& file)
+    void openSheetFile(const QString& file, TfSendFromExcel* in = nullptr)
     {
         m_dialogs->fileAnswers.enqueue(file);
-        window().suiButton1Click();
+        (in ? *in : window()).suiButton1Click();
     }
     void chooseSheetAndColumn(int sheet, const QString& column)
     {
@@ -731,7 +740,263 @@ private slots:
             QVERIFY(!window().isHighlighted(GuidedHighlight::Target(t)));
     }
 
+    // ---- Typing, deleting, scheduling -----------------------------------------------------
+
+    // The signature joins the text when the user moves on to another control of the window,
+    // never when another program is activated or the text's context menu opens; a text that
+    // holds it already gets no second one.
+    void signatureOnlyWhenFocusMovesWithinTheWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("result");
+        const QString sign = QStringLiteral("【Velmora】");
+        QTest::newRow("tab to the next control")
+            << kText << int(Qt::TabFocusReason) << kText + sign;
+        QTest::newRow("click on another control")
+            << kText << int(Qt::MouseFocusReason) << kText + sign;
+        QTest::newRow("another program activated")
+            << kText << int(Qt::ActiveWindowFocusReason) << kText;
+        QTest::newRow("context menu of the text") << kText << int(Qt::PopupFocusReason) << kText;
+        const QString edited = kText + sign + QStringLiteral("2");
+        QTest::newRow("written on after the signature")
+            << edited << int(Qt::TabFocusReason) << edited;
+    }
+    void signatureOnlyWhenFocusMovesWithinTheWindow()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, reason);
+        QFETCH(QString, result);
+        TheAppState().defaultSign = QStringLiteral("【Velmora】");
+        window().messageEdit()->setPlainText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
+        QCoreApplication::sendEvent(window().messageEdit(), &out);
+        QCOMPARE(window().messageEdit()->toPlainText(), result);
+    }
+
+    // The number box behaves like any edit for the editing keys, and none of them queues a
+    // number by itself.
+    void typedNumberEditingKeys_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("select all, then a new number replaces the leftovers")
+            << QStringList{"1234", "^A", "13800138000"} << QStringList{"13800138000"} << "";
+        QTest::newRow("copy, arrows, Home, End and selecting change nothing")
+            << QStringList{"1380013800", "^C", "<Left", "<Home", "<End", "<+Home", "<Right"}
+            << QStringList{} << "1380013800";
+        QTest::newRow("cut, then undo brings the digits back without queuing")
+            << QStringList{"1380013800", "^A", "^X", "^Z"} << QStringList{} << "1380013800";
+        QTest::newRow("undo after a queued number queues it no second time")
+            << QStringList{"13800138000", "^Z", "^Z"} << QStringList{"13800138000"} << "*";
+        QTest::newRow("a digit typed after moving the cursor still completes a number")
+            << QStringList{"1380013800", "<Home", "<End", "0"} << QStringList{"13800138000"}
+            << "";
+    }
+    void typedNumberEditingKeys()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, queued);
+        QFETCH(QString, left);
+        QLineEdit* edit = window().numberEdit();
+        edit->setFocus();
+        const QMap<QString, Qt::Key> keys = {{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
+                                             {"Home", Qt::Key_Home}, {"End", Qt::Key_End}};
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1Char('^'))) {
+                const auto key = Qt::Key(Qt::Key_A + (step.at(1).unicode() - 'A'));
+                QTest::keyClick(edit, key, Qt::ControlModifier);
+            } else if (step.startsWith(QLatin1String("<+"))) {
+                QTest::keyClick(edit, keys.value(step.mid(2)), Qt::ShiftModifier);
+            } else if (step.startsWith(QLatin1Char('<'))) {
+                QTest::keyClick(edit, keys.value(step.mid(1)));
+            } else {
+                QTest::keyClicks(edit, step);
+            }
+        }
+        QCOMPARE(QueueNumbers(window().queue()), queued);
+        if (left != QLatin1String("*"))
+            QCOMPARE(edit->text(), left);
+        QVERIFY(m_dialogs->warns.isEmpty());
+    }
+
+    // "删除选中" removes every highlighted row, however it was highlighted.
+    void deleteRemovesEveryHighlightedRow_data()
+    {
+        QTest::addColumn<QList<int>>("highlighted");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("one row highlighted, never clicked")
+            << QList<int>{1} << -1 << QStringList{"13800138000", "13900000002"};
+        QTest::newRow("two rows highlighted")
+            << QList<int>{0, 2} << -1 << QStringList{"13900000001"};
+        QTest::newRow("a clicked row") << QList<int>{} << 2
+                                       << QStringList{"13800138000", "13900000001"};
+    }
+    void deleteRemovesEveryHighlightedRow()
+    {
+        QFETCH(QList<int>, highlighted);
+        QFETCH(int, clicked);
+        QFETCH(QStringList, remaining);
+        for (const char* n : {"13800138000", "13900000001", "13900000002"})
+            window().queue().AddNumbersToQueue({QString::fromLatin1(n)});
+        QTableView* grid = window().queueGrid();
+        for (int row : highlighted)
+            grid->selectionModel()->select(window().queue().index(row, 0),
+                                           QItemSelectionModel::Select
+                                               | QItemSelectionModel::Rows);
+        if (clicked >= 0) {
+            const QRect cell = grid->visualRect(window().queue().index(clicked, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        QTest::mouseClick(window().button(QStringLiteral("删除选中")), Qt::LeftButton);
+        QCOMPARE(QueueNumbers(window().queue()), remaining);
+    }
+
+    // A scheduled send needs a moment still to come.
+    void scheduleInThePastIsRefused_data()
+    {
+        QTest::addColumn<int>("offsetSecs");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("an hour ago") << -3600 << true;
+        QTest::newRow("yesterday") << -86400 << true;
+        QTest::newRow("in an hour") << 3600 << false;
+    }
+    void scheduleInThePastIsRefused()
+    {
+        QFETCH(int, offsetSecs);
+        QFETCH(bool, refused);
+        window().sendModeBox()->setCurrentIndex(1);
+        const QDateTime at = QDateTime::currentDateTime().addSecs(offsetSecs);
+        window().dateEdit()->setDate(at.date());
+        window().timeEdit()->setTime(at.time());
+        window().queue().AddNumbersToQueue({"13800138000"});
+        window().messageEdit()->setPlainText(kText);
+        QTest::mouseClick(window().sendButton(), Qt::LeftButton);
+        if (refused) {
+            QCOMPARE(m_dialogs->warns.size(), 1);
+            QVERIFY2(m_dialogs->warns.first().text.contains(QStringLiteral("已经过去")),
+                     qPrintable(m_dialogs->warns.first().text));
+            QVERIFY(sendRequests().isEmpty());
+            QCOMPARE(window().queue().size(), 1);
+        } else {
+            QCOMPARE(sendRequests().size(), 1);
+            QCOMPARE(window().queue().size(), 0);
+        }
+    }
+
+    void firstCounterAndSpreadsheetFilter()
+    {
+        // Nothing typed yet: the counter shows a plain 0.
+        QCOMPARE(window().counterLabel()->text(), QStringLiteral("0"));
+        // The workbook dialog opens on one entry for every workbook kind and keeps the two
+        // traditional entries after it.
+        m_dialogs->fileAnswers.enqueue(QString());
+        window().suiButton1Click();
+        QCOMPARE(m_dialogs->fileRequests.size(), 1);
+        const QStringList filters = m_dialogs->fileRequests.first().filter.split(";;");
+        QCOMPARE(filters.size(), 3);
+        for (const char* pattern : {"*.xls", "*.xlsx", "*.ods"})
+            QVERIFY2(filters.first().contains(QLatin1String(pattern)), qPrintable(filters.first()));
+        QCOMPARE(filters.mid(1), QStringList({"Excel97-2003 数据文件(*.xls)",
+                                              "Excel2007 数据文件(*.xlsx *.xls *.ods)"}));
+    }
+
     // ---- In the main window --------------------------------------------------------------
+
+    // The send window in the main window at the common small screens: the send button in view
+    // without scrolling, the queue grid without a horizontal scroll bar, nothing moving when the
+    // signature row appears, and no caption cut.
+    void layoutAtSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sendInView");   // "发送短信" reachable without scrolling
+        QTest::newRow("1366x768") << QSize(1366, 768) << true;
+        // Smaller screens scroll the page, but the queue grid still fits its width.
+        QTest::newRow("1024x700") << QSize(1024, 700) << false;
+    }
+    void layoutAtSmallScreens()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, sendInView);
+        m_window.reset();
+        ApplyAppLook(*qApp);
+        TfMain::SetLoginStep([] { return 1; });
+        m_data.reset();
+        m_data = std::make_unique<TDMData>();
+        MainWindowRegistry registry;
+        RegisterProgramWindows(registry);
+        TfMain main(m_data.get(), *m_dialogs);
+        QCOMPARE(main.Start(), TfMain::StartResult::Started);
+        main.CreateWorkingWindows(registry);
+        auto* send = qobject_cast<TfSendFromExcel*>(main.workingWindow(NavWindow::SendFromExcel));
+        QVERIFY(send);
+        main.resize(size);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        openSheetFile(Data("recipients.xlsx"), send);
+        send->sheetBox()->setCurrentIndex(1);
+        send->suiComTableChange();
+        send->queue().AddNumbersToQueue({"13800138000", "13900000001"});
+        send->queue().AddNumbersToQueue({"075512345678"});
+        QApplication::processEvents();
+
+        auto* scroll = send->findChild<QScrollArea*>(QStringLiteral("sendScroll"));
+        QVERIFY(scroll);
+        QWidget* viewport = scroll->viewport();
+        const auto inView = [viewport](QWidget* w) {
+            return viewport->rect().contains(
+                QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+        };
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        if (sendInView)
+            QVERIFY2(inView(send->sendButton()), "发送短信 needs scrolling");
+        QCOMPARE(send->queueGrid()->horizontalScrollBar()->maximum(), 0);
+
+        // The signature row appears without moving what is under it.
+        const QPoint before = send->sendButton()->mapTo(send, QPoint(0, 0));
+        TheAppState().defaultSign = QStringLiteral("【Velmora】");
+        send->messageEdit()->setPlainText(kText);
+        QApplication::processEvents();
+        QVERIFY(send->signatureRow()->isVisible());
+        QCOMPARE(send->sendButton()->mapTo(send, QPoint(0, 0)), before);
+
+        // Captions whole: every button at least as wide as its text needs, and the sheet and
+        // column lists as wide as their first entries.
+        for (QPushButton* b : send->findChildren<QPushButton*>()) {
+            if (b->isVisible())
+                QVERIFY2(uitest::CaptionFits(b), qPrintable(b->text()));
+        }
+        send->columnBox()->setCurrentIndex(0);
+        for (QComboBox* box : {send->sheetBox(), send->columnBox()}) {
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(box->currentText()),
+                     qPrintable(box->currentText()));
+        }
+        main.setSkipExitConfirm(true);
+        TfMain::SetLoginStep({});
+        qApp->setStyleSheet(QString());
+    }
+
+    // The number tool's buttons show their whole captions, and its two lists look alike.
+    void numberToolLayout()
+    {
+        ApplyAppLook(*qApp);
+        TFSetText tool(window().numberTool(), *m_dialogs, [](const QStringList&) {});
+        tool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tool));
+        for (QPushButton* b : tool.findChildren<QPushButton*>())
+            QVERIFY2(uitest::CaptionFits(b), qPrintable(b->text()));
+        // Alike up to the odd pixel a layout has to give to one side.
+        QVERIFY(qAbs(tool.workEditor()->width() - tool.resultEditor()->width()) <= 1);
+        QCOMPARE(tool.workEditor()->frameShape(), tool.resultEditor()->frameShape());
+        QCOMPARE(tool.workEditor()->font(), tool.resultEditor()->font());
+        qApp->setStyleSheet(QString());
+    }
 
     void docksItselfIntoTheMainWindow()
     {

@@ -149,6 +149,12 @@ private slots:
         Click(f.window, "打开号码");
         QCOMPARE(f.dialogs.warns.size(), 1);
         QCOMPARE(Lines(f.window.workEditor()).size(), 2);
+        // Both dialogs propose "Mobile.txt" with the text filter.
+        QCOMPARE(f.dialogs.fileRequests.size(), 3);
+        for (const ScriptedDialogs::FileRequest& r : f.dialogs.fileRequests) {
+            QCOMPARE(r.proposal, QStringLiteral("Mobile.txt"));
+            QCOMPARE(r.filter, QStringLiteral("Text文本文件(*.txt)"));
+        }
     }
 };
 

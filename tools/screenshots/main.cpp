@@ -1,0 +1,138 @@
+// velmora-screenshots OUTDIR: the pictures of the README and of the user guide, taken of the
+// real windows on a throw-away data folder. Run it under Xvfb (xvfb-run -s "-screen 0
+// 1600x1000x24") so that fonts and sizes are those of a desktop:
+//   OUTDIR/send-window-1366x768.png, OUTDIR/send-window-1024x700.png   the main window
+//   OUTDIR/guide/*.png                                                    the guide's pictures
+
+#include "ScriptedDialogs.h"
+#include "TestDataFolder.h"
+
+#include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
+#include "core/db/TDMData.h"
+#include "core/tools/NumberTool.h"
+#include "ui/app/AppLook.h"
+#include "ui/app/MainWindowRegistry.h"
+#include "ui/app/MobileLookupPanel.h"
+#include "ui/app/ProgramWindows.h"
+#include "ui/app/TfLogIn.h"
+#include "ui/app/TfMain.h"
+#include "ui/send/TfSendFromExcel.h"
+#include "ui/tools/TFSetText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolBox>
+
+#include <cstdio>
+
+namespace {
+
+bool Save(QWidget& w, const QString& path)
+{
+    QApplication::processEvents();
+    QTest::qWait(300);
+    const bool ok = w.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+// The demonstration workbook's sheet and phone column chosen, every row queued, a message.
+void FillSendWindow(TfSendFromExcel& send, ScriptedDialogs& dialogs, const QString& workbook)
+{
+    dialogs.fileAnswers.enqueue(workbook);
+    send.suiButton1Click();
+    send.sheetBox()->setCurrentIndex(1);
+    send.suiComTableChange();
+    send.columnBox()->setCurrentIndex(2);
+    send.suiComFieldChange();
+    send.suiButton2Click();
+    send.suiButton12Click();
+    send.messageEdit()->setPlainText(
+        QStringLiteral("会员日通知：今晚八点开始全场优惠，欢迎光临！"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: velmora-screenshots OUTDIR WORKBOOK\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString workbook = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out + QStringLiteral("/guide"));
+    ApplyAppLook(app);
+
+    testsupport::TestDataFolder folder;
+    if (!testsupport::MakeSegmentDatabase(folder.filePath(QStringLiteral("myid.dll"))))
+        return 1;
+    // Nothing reaches out: notices and the version check ask a closed local port.
+    folder.setVendorUrls(QStringLiteral("http://127.0.0.1:9/"));
+    ConfigIni config(folder.filePath(QStringLiteral("config.ini")));
+    config.WriteString(QStringLiteral("Sms"), QStringLiteral("Server"),
+                       QStringLiteral("sms1.example.cn;sms2.example.cn"));
+    config.WriteString(QStringLiteral("SysInfo"), QStringLiteral("UserID"), QStringLiteral("demo"));
+    ScriptedDialogs dialogs;
+    bool ok = true;
+
+    {
+        TfLogIn login(config, dialogs);
+        login.show();
+        ok &= Save(login, out + QStringLiteral("/guide/login.png"));
+    }
+
+    TheAppState().userId = QStringLiteral("demo");
+    TheAppState().appTitle = QStringLiteral("Velmora");
+    TfMain::SetLoginStep([] { return 1; });
+    TDMData data;
+    TfMain main(&data, dialogs);
+    if (main.Start() != TfMain::StartResult::Started)
+        return 1;
+    MainWindowRegistry registry;
+    RegisterProgramWindows(registry);
+    main.CreateWorkingWindows(registry);
+    auto* send = qobject_cast<TfSendFromExcel*>(main.workingWindow(NavWindow::SendFromExcel));
+    if (!send)
+        return 1;
+    main.show();
+    FillSendWindow(*send, dialogs, workbook);
+
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 700)}) {
+        main.resize(size);
+        ok &= Save(main, out + QStringLiteral("/send-window-%1x%2.png")
+                              .arg(size.width())
+                              .arg(size.height()));
+    }
+    main.resize(1024, 700);
+    ok &= Save(main, out + QStringLiteral("/guide/send-file.png"));
+
+    main.lookupPanel()->edit()->setText(QStringLiteral("13800138000"));
+    main.lookupPanel()->Search();
+    ok &= Save(*main.lookupPanel(), out + QStringLiteral("/guide/segment-lookup.png"));
+
+    // The navigation bar with the data group open: "数据备份", "数据恢复".
+    QToolBox* bar = main.navigationBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->itemText(i) == QStringLiteral("数据备份"))
+            bar->setCurrentIndex(i);
+    ok &= Save(*bar, out + QStringLiteral("/guide/backup.png"));
+
+    send->numberTool().workList = {QStringLiteral("13800138000"), QStringLiteral("13900000001"),
+                                   QStringLiteral("13800138000"), QStringLiteral(" 1350000 0002"),
+                                   QString(), QStringLiteral("075512345678")};
+    TFSetText tool(send->numberTool(), dialogs, [](const QStringList&) {});
+    tool.show();
+    ok &= Save(tool, out + QStringLiteral("/guide/number-tool.png"));
+
+    main.setSkipExitConfirm(true);
+    TfMain::SetLoginStep({});
+    return ok ? 0 : 1;
+}
