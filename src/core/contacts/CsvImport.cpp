@@ -155,9 +155,14 @@ private:
         case QMetaType::Double:
             return sqlite3_bind_double(m_statement, index, v.toDouble()) == SQLITE_OK;
         default: {
-            const QString text = v.toString();
-            return sqlite3_bind_text16(m_statement, index, text.utf16(),
-                                       int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT)
+            // Handed over as UTF-8, the database's own encoding, and kept until the row is
+            // stored: the engine's own conversion from UTF-16 is a slow one.
+            if (m_texts.size() < index)
+                m_texts.resize(index);
+            QByteArray& utf8 = m_texts[index - 1];
+            utf8 = v.toString().toUtf8();
+            return sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
+                                     SQLITE_STATIC)
                 == SQLITE_OK;
         }
         }
@@ -166,6 +171,7 @@ private:
     QSqlQuery m_query;
     sqlite3* m_handle = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    QVector<QByteArray> m_texts; // the bound texts of the row in hand
 };
 
 class CsvImporter {
