@@ -78,6 +78,33 @@ private slots:
         QCOMPARE(yields, 3); // one per child row read
     }
 
+    // Contacts added across groups in turn, so the table's own order is not the group order,
+    // with few or most of the book's contacts in the chosen groups: the rows come by group id,
+    // then in the order they were added, which is the order users see.
+    void groupViewKeepsGroupOrder_data()
+    {
+        QTest::addColumn<int>("elsewhere");
+        QTest::newRow("groups hold all contacts") << 0;
+        QTest::newRow("groups hold a few contacts") << 40;
+    }
+    void groupViewKeepsGroupOrder()
+    {
+        QFETCH(int, elsewhere);
+        BuildTree();
+        const QList<QPair<int, const char*>> added = {
+            {12, "杭州1"}, {7, "上海1"}, {9, "浙江1"}, {12, "杭州2"}, {7, "上海2"}, {5, "华东1"}};
+        for (int i = 0; i < elsewhere; ++i)
+            m_book->contact(20, QStringLiteral("别组%1").arg(i));
+        for (const auto& [group, name] : added)
+            m_book->contact(group, QString::fromUtf8(name));
+        ContactRows rows;
+        QVERIFY2(m_store->Load(m_store->GroupView(5), &rows), qPrintable(m_store->lastError()));
+        QStringList names;
+        for (const ContactRow& r : rows)
+            names << r[ContactText::Name];
+        QCOMPARE(names, (QStringList{"华东1", "上海1", "上海2", "浙江1", "杭州1", "杭州2"}));
+    }
+
     void rootGroupShowsEveryContact()
     {
         BuildTree();
