@@ -163,6 +163,50 @@ bool SendJournalStore::Resolve(const QList<qint64>& ids, QString* error)
     return true;
 }
 
+QList<JournalEntry> SendJournalStore::FailedAndUnknown(QString* error)
+{
+    QList<JournalEntry> list;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select %1 from SendJournal where State in ('failed', 'unknown') "
+                               "order by ID desc")
+                    .arg(QLatin1String(kColumns)))) {
+        Fail(q, error);
+        return list;
+    }
+    while (q.next())
+        list.append(EntryOf(q));
+    return list;
+}
+
+bool SendJournalStore::RemoveFailedOrUnknown(const QList<qint64>& ids, QString* error)
+{
+    if (!m_db.transaction()) {
+        if (error)
+            *error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(m_db);
+    bool ok = q.prepare(QStringLiteral(
+        "delete from SendJournal where ID = ? and State in ('failed', 'unknown')"));
+    for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+        q.bindValue(0, ids.at(i));
+        ok = q.exec();
+    }
+    if (!ok) {
+        Fail(q, error);
+        m_db.rollback();
+        return false;
+    }
+    if (!m_db.commit()) {
+        if (error)
+            *error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
 JournalEntry SendJournalStore::Entry(qint64 id)
 {
     QSqlQuery q(m_db);

@@ -2,12 +2,17 @@
 
 #include "core/base/AppState.h"
 #include "core/base/Clock.h"
+#include "core/base/ConfigIni.h"
 #include "core/base/Dialogs.h"
 #include "core/base/ResponsiveCall.h"
 #include "core/base/SendActivity.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
+#include "core/history/StopListStore.h"
+#include "core/send/NumberSet.h"
+#include "core/send/SendHours.h"
+#include "core/send/StopList.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -31,6 +36,7 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 int g_activities = 0;
 int g_loops = 0;
 QList<SendEngine*> g_engines;
+SendCheckPresenter* g_defaultCheckPresenter = nullptr;
 
 QString ReadFailureMessage(const QString& error)
 {
@@ -181,6 +187,60 @@ private:
     qint64 m_second = 0;
     QString m_text;
 };
+
+// The separator of an item's numbers: the queue joins them with ';' or ',' (its setting), a
+// single number has none.
+QChar SeparatorOf(const QString& numbers)
+{
+    for (const QChar c : numbers) {
+        if (c == QLatin1Char(';') || c == QLatin1Char(','))
+            return c;
+    }
+    return QLatin1Char(';');
+}
+
+QStringList SplitNumbers(const QString& numbers)
+{
+    return numbers.split(SeparatorOf(numbers), Qt::SkipEmptyParts);
+}
+
+// Leaves out of an item the numbers `drop` says so, in what is sent and in what is recorded
+// alike. False when no number is left.
+template <typename Drop>
+bool LeaveOutNumbers(SendItem& item, const Drop& drop, qsizetype* leftOut)
+{
+    const QChar sep = SeparatorOf(item.numbers);
+    const QStringList sent = item.numbers.split(sep, Qt::SkipEmptyParts);
+    QList<bool> dropped;
+    dropped.reserve(sent.size());
+    QStringList kept;
+    for (const QString& n : sent) {
+        dropped << drop(QStringView(n).trimmed());
+        if (dropped.last())
+            ++*leftOut;
+        else
+            kept << n;
+    }
+    if (kept.size() == sent.size())
+        return true;
+    const bool countIsFlag = item.sendFlag == item.numberCount;
+    item.numbers = kept.join(sep);
+    if (!item.recordNumbers.isNull()) {
+        // The recorded numbers are the sent ones before trimming: the same pieces in order.
+        const QStringList record = item.recordNumbers.split(sep, Qt::SkipEmptyParts);
+        QStringList recordKept;
+        for (qsizetype i = 0; i < record.size() && record.size() == sent.size(); ++i) {
+            if (!dropped.at(i))
+                recordKept << record.at(i);
+        }
+        item.recordNumbers = record.size() == sent.size() ? recordKept.join(sep) : QString();
+    }
+    // The queue records the count of a row's numbers as its SendFlag.
+    item.numberCount = int(kept.size());
+    if (countIsFlag)
+        item.sendFlag = item.numberCount;
+    return !kept.isEmpty();
+}
 
 bool SameRequest(const SendItem& a, const SendItem& b)
 {
@@ -341,6 +401,16 @@ void SendEngine::setDatabase(const QSqlDatabase& db)
     m_db = db;
 }
 
+void SendEngine::setCheckPresenter(SendCheckPresenter* presenter)
+{
+    m_checkPresenter = presenter;
+}
+
+void SendEngine::SetDefaultCheckPresenter(SendCheckPresenter* presenter)
+{
+    g_defaultCheckPresenter = presenter;
+}
+
 void SendEngine::setAnswerHook(std::function<void(int, int)> hook)
 {
     m_answerHook = std::move(hook);
@@ -360,8 +430,10 @@ void SendEngine::requestStop()
 // One run: the items, the stores and the state of the pipeline.
 class SendEngine::Loop {
 public:
-    Loop(SendEngine& engine, const QVector<SendItem>& items, const SendPolicy& policy)
+    Loop(SendEngine& engine, const QVector<SendItem>& items, const QVector<int>& origin,
+         const SendPolicy& policy)
         : e(engine)
+        , origin(origin)
         , items(items)
         , policy(policy)
         , clock(engine.m_clock ? *engine.m_clock : SystemTime())
@@ -421,6 +493,7 @@ private:
     void CountUnsent(int from);
 
     SendEngine& e;
+    const QVector<int>& origin;  // index in the caller's list of every item
     const QVector<SendItem>& items;
     const SendPolicy& policy;
     const Clock& clock;
@@ -559,7 +632,7 @@ void SendEngine::Loop::Finish(int index, ItemOutcome outcome, int title)
         ++result.unsentRows;
         break;
     }
-    emit e.itemDone(index, outcome, title);
+    emit e.itemDone(origin.at(index), outcome, title);
 }
 
 // What the answer (or its absence) makes of a request; the outcome waits in `pending` for the
@@ -787,6 +860,117 @@ void SendEngine::Loop::Run()
     CountUnsent(next);
 }
 
+bool SendEngine::Prepare(QVector<SendItem>& items, QVector<int>& origin, const SendPolicy& policy,
+                         SendRunResult& result)
+{
+    const ConfigIni config = AppConfig();
+    const Clock& clock = m_clock ? *m_clock : SystemTime();
+
+    // The sending hours: asked once, about the first item that would arrive outside them.
+    if (policy.sendHours) {
+        const SendHours hours = SendHours::FromConfig(config);
+        QString seen;
+        bool nowSeen = false;
+        for (const SendItem& item : std::as_const(items)) {
+            if (item.refused || (item.timed ? item.schedule == seen && !seen.isNull() : nowSeen))
+                continue;
+            QDateTime at;
+            if (item.timed) {
+                seen = item.schedule;
+                at = QDateTime::fromString(item.schedule.trimmed(), kTimeFormat);
+                if (!at.isValid())
+                    at = QDateTime::fromString(item.schedule.trimmed(),
+                                               QStringLiteral("yyyy-MM-dd hh:mm"));
+            }
+            nowSeen = nowSeen || !at.isValid();
+            if (hours.Allows(at.isValid() ? at.time() : clock.now().time()))
+                continue;
+            if (!ConfirmSendHours(hours, clock, at, m_dialogs)) {
+                result.end = SendRunEnd::Cancelled;
+                return false;
+            }
+            break;
+        }
+    }
+
+    // The stop list: its numbers never reach a request.
+    if (policy.stopList) {
+        const QSqlDatabase db =
+            m_db ? *m_db : QSqlDatabase::database(TDMData::MainConnectionName(), false);
+        StopListFilter filter;
+        QString error;
+        // A database the start-up changes have not reached has no list yet: nothing is listed.
+        const bool hasList = db.tables().contains(QStringLiteral("StopList"), Qt::CaseInsensitive);
+        if (hasList && !filter.Load(StopListStore(db), &error)) {
+            m_dialogs.ShowWarn(QStringLiteral("读取退订名单失败，发送已停止。\n") + error, false,
+                               kCaption);
+            result.end = SendRunEnd::DatabaseFailure;
+            result.databaseError = error;
+            return false;
+        }
+        if (!filter.isEmpty()) {
+            const auto listed = [&filter](QStringView n) { return filter.contains(n); };
+            for (int i = 0; i < items.size(); ++i) {
+                if (items.at(i).refused || LeaveOutNumbers(items[i], listed, &result.stopListed))
+                    continue;
+                ++result.stopListedRows;
+                emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
+                items.removeAt(i);
+                origin.removeAt(i);
+                --i;
+            }
+        }
+    }
+
+    // The check before sending.
+    SendCheckPresenter* presenter = m_checkPresenter ? m_checkPresenter : g_defaultCheckPresenter;
+    if (policy.checkBeforeSend && presenter && !items.isEmpty()) {
+        const MessageLimits limits = MessageLimits::FromAppState();
+        const auto summarise = [&] {
+            SendCheckInput in;
+            in.items.reserve(items.size());
+            for (const SendItem& item : std::as_const(items)) {
+                if (item.refused)
+                    continue;
+                in.items.append({SplitNumbers(item.numbers), item.text});
+                in.personalised = in.personalised || item.text != items.first().text;
+            }
+            in.message = items.first().text;
+            in.stopListed = result.stopListed;
+            in.invalidSkipped = m_invalidSkipped;
+            in.limits = limits;
+            in.partRule = items.first().partRule;
+            in.balance = TheAppState().balanceStale ? -1 : TheAppState().balance;
+            return SummariseSend(in);
+        };
+        const SendCheckSummary summary = summarise();
+        std::function<SendCheckSummary()> removeRepeats;
+        if (summary.repeated > 0) {
+            removeRepeats = [&] {
+                NumberSet seen;
+                const auto repeated = [&seen](QStringView n) { return !seen.insert(n); };
+                qsizetype removed = 0;
+                for (int i = 0; i < items.size(); ++i) {
+                    if (items.at(i).refused || LeaveOutNumbers(items[i], repeated, &removed))
+                        continue;
+                    // A row of numbers all sent earlier in this run goes away like a repeat.
+                    emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
+                    ++result.skippedRows;
+                    items.removeAt(i);
+                    origin.removeAt(i);
+                    --i;
+                }
+                return summarise();
+            };
+        }
+        if (!presenter->ConfirmSend(summary, removeRepeats)) {
+            result.end = SendRunEnd::Cancelled;
+            return false;
+        }
+    }
+    return true;
+}
+
 SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& policy)
 {
     if (g_loops > 0) {
@@ -799,13 +983,33 @@ SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& 
     m_running = true;
     m_stopPresses = 0;
     emit runningChanged(true);
+
+    QVector<SendItem> work = items;
+    QVector<int> origin(items.size());
+    for (int i = 0; i < origin.size(); ++i)
+        origin[i] = i;
+    SendRunResult prepared;
+    if (!Prepare(work, origin, policy, prepared)) {
+        // Nothing went out; every item stays as it was.
+        for (int i : std::as_const(origin))
+            emit itemDone(i, ItemOutcome::Unsent, 0);
+        prepared.unsentRows = int(origin.size());
+        --g_loops;
+        m_running = false;
+        emit runningChanged(false);
+        return prepared;
+    }
+
     if (policy.setBalanceStale)
         TheAppState().balanceStale = true;
-    emit runStarted(items.size());
+    emit runStarted(work.size());
 
-    Loop loop(*this, items, policy);
+    Loop loop(*this, work, origin, policy);
     loop.Run();
     SendRunResult result = loop.result;
+    result.stopListed = prepared.stopListed;
+    result.stopListedRows = prepared.stopListedRows;
+    result.skippedRows += prepared.skippedRows;
 
     emit runEnded();
     SendActivity::NoteSendEnded();
@@ -814,6 +1018,8 @@ SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& 
     emit runningChanged(false);
     result.summary = policy.summary == SummaryStyle::Rows ? SendSummaryText(result)
                                                           : SendCountSummaryText(result);
+    if (result.stopListed > 0)
+        result.summary += QLatin1Char(' ') + StopListExcludedMessage(result.stopListed);
     m_dialogs.ShowWarn(result.summary, false, kCaption);
     return result;
 }
