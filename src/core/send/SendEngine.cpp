@@ -30,6 +30,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("Velmora");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+// Requests journalled by one commit ahead of their sending. The disk's wait for a commit is
+// shared by that many requests, and after a crash at most that many (plus the answered ones
+// not yet recorded) come back as "发送结果未知".
+constexpr int kJournalWindow = 16;
 
 // Sends of this program in progress, from their first question on, and send loops among them.
 // Every send lives on the user-interface thread, so plain counters do.
@@ -475,10 +479,13 @@ private:
     };
 
     bool StopRequested() const { return e.m_stopPresses > 0; }
-    bool Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
-                qint64 removeId = 0);
-    bool CommitPending(const SendItem* intent = nullptr, qint64* intentId = nullptr,
-                       qint64 removeId = 0);
+    // One transaction: the answered outcomes, the intents of the items given (their journal
+    // IDs in *intentIds, in order) and the removal of intents whose requests never left.
+    bool Commit(const QVector<Outcome>& outcomes, const QVector<int>& intents,
+                QVector<qint64>* intentIds, const QVector<qint64>& removeIds);
+    bool CommitPending(const QVector<int>& intents = {}, QVector<qint64>* intentIds = nullptr,
+                       const QVector<qint64>& removeIds = {});
+    bool PendingHolds(const SendItem& item) const;
     bool Start(Request& request);
     // Waits for the answer; false when the wait was abandoned.
     bool Await(const Request& request);
@@ -506,7 +513,7 @@ private:
     int serverKind = 0;
     QString code, user, password;
 
-    std::optional<Outcome> pending;   // answered, not committed
+    QVector<Outcome> pending;   // answered, not committed
     std::optional<RepeatAnswer> repeatForAll;
     bool askedForAll = false;
     bool requestMade = false;
@@ -517,33 +524,37 @@ private:
     bool writeFailed = false;
 };
 
-bool SendEngine::Loop::Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
-                              qint64 removeId)
+bool SendEngine::Loop::Commit(const QVector<Outcome>& outcomes, const QVector<int>& intents,
+                              QVector<qint64>* intentIds, const QVector<qint64>& removeIds)
 {
     if (!db.transaction()) {
         error = db.lastError().text();
         return false;
     }
     bool ok = true;
-    if (outcome) {
-        if (outcome->accepted)
-            ok = sended.Record(outcome->record, &error);
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.accepted)
+            ok = ok && sended.Record(outcome.record, &error);
         ok = ok
-            && journal.SetOutcome(outcome->journalId, outcome->state, outcome->title,
+            && journal.SetOutcome(outcome.journalId, outcome.state, outcome.title,
                                   recordTime.now(), &error);
     }
-    if (ok && intent) {
+    for (const int index : intents) {
+        if (!ok)
+            break;
+        const SendItem& intent = items.at(index);
         JournalEntry entry;
         entry.RunID = result.runId;
-        entry.Numbers = intent->numbers;
-        entry.Content = intent->text;
-        entry.Schedule = intent->timed ? intent->schedule : QString();
+        entry.Numbers = intent.numbers;
+        entry.Content = intent.text;
+        entry.Schedule = intent.timed ? intent.schedule : QString();
         entry.StartedAt = recordTime.now();
-        *intentId = journal.AddPending(entry, &error);
-        ok = *intentId != 0;
+        const qint64 id = journal.AddPending(entry, &error);
+        ok = id != 0;
+        intentIds->append(id);
     }
-    if (ok && removeId)
-        ok = journal.RemovePending(removeId, &error);
+    for (const qint64 id : removeIds)
+        ok = ok && journal.RemovePending(id, &error);
     if (ok && !db.commit()) {
         error = db.lastError().text();
         ok = false;
@@ -553,18 +564,32 @@ bool SendEngine::Loop::Commit(const Outcome* outcome, const SendItem* intent, qi
     return ok;
 }
 
-// Commits the answered outcome (if any) together with the next intent or removal.
-bool SendEngine::Loop::CommitPending(const SendItem* intent, qint64* intentId, qint64 removeId)
+// Commits the answered outcomes (if any) together with the next intents or removals.
+bool SendEngine::Loop::CommitPending(const QVector<int>& intents, QVector<qint64>* intentIds,
+                                     const QVector<qint64>& removeIds)
 {
-    if (!pending && !intent && !removeId)
+    if (pending.isEmpty() && intents.isEmpty() && removeIds.isEmpty())
         return true;
-    const std::optional<Outcome> outcome = std::move(pending);
-    pending.reset();
-    if (Commit(outcome ? &*outcome : nullptr, intent, intentId, removeId))
+    const QVector<Outcome> outcomes = std::move(pending);
+    pending.clear();
+    if (intentIds)
+        intentIds->clear();
+    if (Commit(outcomes, intents, intentIds, removeIds))
         return true;
     writeFailed = true;
-    if (outcome && outcome->accepted)
-        result.unrecorded.append(outcome->record);
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.accepted)
+            result.unrecorded.append(outcome.record);
+    }
+    return false;
+}
+
+bool SendEngine::Loop::PendingHolds(const SendItem& item) const
+{
+    for (const Outcome& o : pending) {
+        if (SameRequest(items.at(o.index), item))
+            return true;
+    }
     return false;
 }
 
@@ -658,19 +683,19 @@ void SendEngine::Loop::Settle(const Request& request, bool answered)
         o.record.Content = item.text;
         o.record.SendFlag = item.sendFlag;
         o.record.AllCount = PartCount(MessageLength(item.text), limits, item.partRule);
-        pending = o;
+        pending.append(o);
         Finish(request.index, ItemOutcome::Accepted, r);
         return;
     }
     // A request that left and got no answer may have been carried out: never call it failed.
     if (!answered || request.job->delivery == HttpClient::Delivery::Unanswered) {
         o.state = SendJournalStore::kUnknown;
-        pending = o;
+        pending.append(o);
         Finish(request.index, ItemOutcome::Unknown, r);
         return;
     }
     o.state = SendJournalStore::kFailed;
-    pending = o;
+    pending.append(o);
     if (IsBalanceExhausted(policy.balanceStop, serverKind, r)) {
         // The row stays as if unsent, as every row after it.
         Finish(request.index, ItemOutcome::Unsent, r);
@@ -689,7 +714,7 @@ int SendEngine::Loop::AskRepeat(int index)
     const SendItem& item = items.at(index);
     // The answered request before may carry the same numbers and text and is not committed
     // yet; the counts must see it, and the user may take a while to answer.
-    if (pending && SameRequest(items.at(pending->index), item) && !CommitPending()) {
+    if (PendingHolds(item) && !CommitPending()) {
         FailDatabase(error);
         return -1;
     }
@@ -729,7 +754,7 @@ bool SendEngine::Loop::Quiet(int index, const SendItem& inFlight)
         return false;
     const SendItem& item = items.at(index);
     if (item.refused || SameRequest(item, inFlight)
-        || (pending && SameRequest(items.at(pending->index), item)))
+        || PendingHolds(item))
         return false;
     if (policy.phsStop && !item.numbers.isEmpty() && ExceedsPhsSendLimit(item.numbers, item.text))
         return false;
@@ -798,29 +823,47 @@ void SendEngine::Loop::Run()
 
         Request current;
         current.index = next;
-        if (!CommitPending(&item, &current.journalId)) {
+        QVector<qint64> ids;
+        if (!CommitPending({next}, &ids)) {
             FailDatabase(error);
             break;
         }
+        current.journalId = ids.first();
         if (pace && requestMade
             && !WaitResponsive(item.numberCount * 2, [this] { return StopRequested(); })) {
-            CommitPending(nullptr, nullptr, current.journalId);
+            CommitPending({}, nullptr, {current.journalId});
             result.end = SendRunEnd::Stopped;
             break;
         }
         Start(current);
 
-        // While a request is on its way: commit what is answered, with the next intent when
-        // the next item needs no question, and start that one as soon as the answer is in.
+        // While a request is on its way: commit what is answered, with the intents of the next
+        // items that need no question, and start each of those as soon as the one before has
+        // its answer. One commit journals a window of requests, so the disk waits once for
+        // several requests while they go out.
+        QVector<Request> ahead;
         for (;;) {
-            Request ahead;
-            bool aheadReady = false;
             bool committed = true;
-            if (overlap && Quiet(current.index + 1, items.at(current.index))) {
-                ahead.index = current.index + 1;
-                aheadReady = CommitPending(&items.at(ahead.index), &ahead.journalId);
-                committed = aheadReady;
-            } else {
+            if (overlap && ahead.isEmpty()) {
+                QVector<int> window;
+                for (int i = current.index + 1; window.size() < kJournalWindow; ++i) {
+                    if (!Quiet(i, items.at(current.index)))
+                        break;
+                    bool repeatsWindow = false;
+                    for (const int w : std::as_const(window))
+                        repeatsWindow = repeatsWindow || SameRequest(items.at(w), items.at(i));
+                    if (repeatsWindow)
+                        break;
+                    window << i;
+                }
+                committed = CommitPending(window, &ids);
+                for (qsizetype k = 0; committed && k < window.size(); ++k) {
+                    Request r;
+                    r.index = window.at(k);
+                    r.journalId = ids.at(k);
+                    ahead.append(r);
+                }
+            } else if (!overlap) {
                 committed = CommitPending();
             }
             const QString commitError = error;
@@ -841,18 +884,21 @@ void SendEngine::Loop::Run()
                 if (!ended)
                     result.end = SendRunEnd::Stopped;
                 ended = true;
-                // The next intent was committed, but its request never left.
-                if (!CommitPending(nullptr, nullptr, aheadReady ? ahead.journalId : 0))
+                // The intents of the window were committed, but their requests never left.
+                QVector<qint64> never;
+                for (const Request& r : std::as_const(ahead))
+                    never << r.journalId;
+                if (!CommitPending({}, nullptr, never))
                     FailDatabase(error);
                 break;
             }
-            if (!aheadReady)
+            if (ahead.isEmpty())
                 break;
-            current = ahead;
+            current = ahead.takeFirst();
             Start(current);
         }
     }
-    if (pending && !CommitPending())
+    if (!pending.isEmpty() && !CommitPending())
         FailDatabase(error);
     if (writeFailed)
         e.m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, result.unrecorded), false,
