@@ -135,18 +135,25 @@ int SendJournalStore::MarkInterrupted(QString* error)
     return q.numRowsAffected();
 }
 
-QList<JournalEntry> SendJournalStore::Unknown(QString* error)
+QList<JournalEntry> SendJournalStore::Select(const char* where, const char* order,
+                                             QString* error)
 {
     QList<JournalEntry> list;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select %1 from SendJournal where State = 'unknown' order by ID")
-                    .arg(QLatin1String(kColumns)))) {
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select %1 from SendJournal where %2 order by %3")
+                    .arg(QLatin1String(kColumns), QLatin1String(where), QLatin1String(order)))) {
         Fail(q, error);
         return list;
     }
     while (q.next())
         list.append(EntryOf(q));
     return list;
+}
+
+QList<JournalEntry> SendJournalStore::Unknown(QString* error)
+{
+    return Select("State = 'unknown'", "ID", error);
 }
 
 bool SendJournalStore::Resolve(const QList<qint64>& ids, QString* error)
@@ -165,18 +172,7 @@ bool SendJournalStore::Resolve(const QList<qint64>& ids, QString* error)
 
 QList<JournalEntry> SendJournalStore::FailedAndUnknown(QString* error)
 {
-    QList<JournalEntry> list;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select %1 from SendJournal where State in ('failed', 'unknown') "
-                               "order by ID desc")
-                    .arg(QLatin1String(kColumns)))) {
-        Fail(q, error);
-        return list;
-    }
-    while (q.next())
-        list.append(EntryOf(q));
-    return list;
+    return Select("State in ('failed', 'unknown')", "ID desc", error);
 }
 
 bool SendJournalStore::RemoveFailedOrUnknown(const QList<qint64>& ids, QString* error)

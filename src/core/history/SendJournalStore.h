@@ -67,6 +67,9 @@ public:
     JournalEntry Entry(qint64 id);
 
 private:
+    // The entries matching a condition of this class's own (never the user's text).
+    QList<JournalEntry> Select(const char* where, const char* order, QString* error);
+
     QSqlDatabase m_db;
     QSqlQuery m_add;
     QSqlQuery m_outcome;

@@ -2,7 +2,6 @@
 
 #include "core/files/TextLines.h"
 #include "core/send/SendQueue.h"
-#include "core/send/UnknownRequestsModel.h"
 
 namespace {
 
@@ -34,31 +33,8 @@ QString FailedSendMeaning(const JournalEntry& entry)
 }
 
 FailedSendsModel::FailedSendsModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : JournalEntriesModel(parent)
 {
-}
-
-void FailedSendsModel::setEntries(const QList<JournalEntry>& entries)
-{
-    beginResetModel();
-    m_entries = entries;
-    endResetModel();
-}
-
-void FailedSendsModel::removeIds(const QList<qint64>& ids)
-{
-    for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
-        if (!ids.contains(m_entries.at(row).ID))
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_entries.removeAt(row);
-        endRemoveRows();
-    }
-}
-
-int FailedSendsModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
 }
 
 int FailedSendsModel::columnCount(const QModelIndex& parent) const
@@ -78,11 +54,8 @@ QVariant FailedSendsModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Time:
         return e.EndedAt.isEmpty() ? e.StartedAt : e.EndedAt;
-    case Numbers: {
-        const QStringList list = SplitJournalNumbers(e.Numbers);
-        return list.size() <= 1 ? e.Numbers
-                                : QStringLiteral("%1 等%2个号码").arg(list.first()).arg(list.size());
-    }
+    case Numbers:
+        return JournalNumbersShown(e.Numbers);
     case Content:
         return e.Content;
     case Code:

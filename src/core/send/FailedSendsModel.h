@@ -1,31 +1,20 @@
 #pragma once
 
-#include "core/history/SendJournalStore.h"
-
-#include <QAbstractTableModel>
-#include <QList>
+#include "core/send/UnknownRequestsModel.h"
 
 // The history's "失败与未知" page: the journal's failed and unknown requests with the time, the
 // numbers, the text, the gateway's code and what it means.
-class FailedSendsModel : public QAbstractTableModel {
+class FailedSendsModel : public JournalEntriesModel {
     Q_OBJECT
 public:
     enum Column { Time, Numbers, Content, Code, Meaning, ColumnCount };
 
     explicit FailedSendsModel(QObject* parent = nullptr);
 
-    void setEntries(const QList<JournalEntry>& entries);
-    const QList<JournalEntry>& entries() const { return m_entries; }
-    void removeIds(const QList<qint64>& ids);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-private:
-    QList<JournalEntry> m_entries;
 };
 
 // What the entry's outcome means: "发送结果未知" for an unknown one, else the gateway code's
