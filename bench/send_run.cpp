@@ -19,7 +19,6 @@
 #include "BenchSupport.h"
 
 #include "core/base/AppState.h"
-#include "core/base/Dialogs.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpQueryClient.h"
@@ -54,19 +53,6 @@ struct Fixture {
 };
 
 Fixture* g_fixture = nullptr;
-
-// Every question answered OK, nothing shown.
-class AnswerYes : public Dialogs {
-public:
-    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
-    QString ShowInputBox(const QString&) override { return QString(); }
-    void ShowInfo(const QString&, const QString&) override {}
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&, const QString&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
 
 QSqlDatabase MainDb()
 {
@@ -113,24 +99,13 @@ qint64 TimedSendRun(const Fixture& f)
     clean.exec();
     clean.exec(QStringLiteral("delete from SendJournal"));
 
-    AnswerYes dialogs;
+    benchsupport::AnswerYes dialogs;
     SendRun run(queue, dialogs);
     QElapsedTimer timer;
     timer.start();
     const SendRunResult r = run.Run({f.content, false, QString()});
     const qint64 ns = timer.nsecsElapsed();
     return r.end == SendRunEnd::Completed && r.acceptedRows == kRows ? ns : -1;
-}
-
-qint64 TimedBareLoop(const Fixture& f)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray& url : f.urls) {
-        if (!benchsupport::BareGet(url))
-            return -1;
-    }
-    return timer.nsecsElapsed();
 }
 
 // Argument: the synchronous mode of the main database for the run (2 FULL, 0 OFF).
@@ -146,7 +121,7 @@ void BM_Paired(benchmark::State& state)
             if ((step == 0) == runFirst)
                 runNs = TimedSendRun(*g_fixture);
             else
-                bareNs = TimedBareLoop(*g_fixture);
+                bareNs = benchsupport::TimedBareGets(g_fixture->urls);
         }
         if (runNs < 0 || bareNs < 0) {
             state.SkipWithError("a request failed");

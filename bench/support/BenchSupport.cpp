@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -75,6 +76,17 @@ bool WriteConfigIni(const QString& path)
               "Server=127.0.0.1\r\nport=8080\r\nType=3\r\nLiChar=;\r\nSendCount=100\r\n"
               "CharCount=70;58\r\nindex=0\r\n");
     return true;
+}
+
+qint64 TimedBareGets(const std::vector<QByteArray>& urls)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray& url : urls) {
+        if (!BareGet(url))
+            return -1;
+    }
+    return timer.nsecsElapsed();
 }
 
 bool BareGet(const QByteArray& url)
