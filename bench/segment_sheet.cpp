@@ -8,7 +8,9 @@
 // sheet rules and sent by the send engine with the sheet policy to the loopback simulator
 // (ServerKind 3, every request journalled and recorded as the program does), timed beside 1,000
 // bare libcurl GETs of the very same URLs in the same repetition, the order swapped each time.
-// Target: the send at most 1.3 times the bare loop.
+// Target: the send at most 1.3 times the bare loop. BM_SheetPaired/2 is the send as the program
+// makes it (synchronous=FULL: one durable commit per request); BM_SheetPaired/0 the same with
+// synchronous=OFF, a measurement only, to tell what the send costs from what the disk costs.
 //
 //   velmora-bench-segment_sheet [--sim PATH] [benchmark options]
 
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,9 +98,11 @@ qint64 TimedSheetSend(const Fixture& f)
     return r.end == SendRunEnd::Completed && r.acceptedRows == kRows ? ns : -1;
 }
 
+// Argument: the synchronous mode of the main database for the send (2 FULL, 0 OFF).
 void BM_SheetPaired(benchmark::State& state)
 {
     static int pass = 0;
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
     for (auto _ : state) {
         const bool sendFirst = (pass++ % 2) == 1;
         qint64 sendNs = 0;
@@ -117,6 +122,7 @@ void BM_SheetPaired(benchmark::State& state)
         state.counters["send_ms"] = double(sendNs) / 1e6;
         state.counters["ratio"] = double(sendNs) / double(bareNs);
     }
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 class RatioReporter : public benchsupport::MedianReporter {
@@ -130,12 +136,18 @@ public:
                         "200 ms), longest slice %.2f ms\n",
                         Count("BM_Generate"), Median("BM_Generate") * 1000,
                         Median("BM_Generate.longest_slice_ms"));
-        const double ratio = Median("BM_SheetPaired.ratio");
-        if (ratio > 0)
-            std::printf("paired, %d sheet rows, median of %zu runs: bare libcurl %.1f ms, sheet "
-                        "send %.1f ms, ratio %.3f (target <= 1.3)\n",
-                        kRows, Count("BM_SheetPaired.ratio"), Median("BM_SheetPaired.bare_ms"),
-                        Median("BM_SheetPaired.send_ms"), ratio);
+        for (const char* mode : {"2", "0"}) {
+            const std::string name = std::string("BM_SheetPaired/") + mode;
+            const double ratio = Median(name + ".ratio");
+            if (ratio <= 0)
+                continue;
+            std::printf("paired, %d sheet rows, synchronous=%s, median of %zu runs: bare libcurl "
+                        "%.1f ms, sheet send %.1f ms, ratio %.3f%s\n",
+                        kRows, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
+                        Count(name + ".ratio"), Median(name + ".bare_ms"),
+                        Median(name + ".send_ms"), ratio,
+                        mode[0] == '2' ? " (target <= 1.3)" : "");
+        }
     }
 };
 
@@ -185,6 +197,8 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SheetPaired", BM_SheetPaired)
+        ->Arg(2)
+        ->Arg(0)
         ->Iterations(1)
         ->Repetitions(5)
         ->ReportAggregatesOnly(false)

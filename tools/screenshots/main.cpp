@@ -172,7 +172,6 @@ int main(int argc, char* argv[])
     personal->suiComFieldMyChange();
     personal->contentBox()->setCurrentIndex(2);
     personal->suiContFieldMyChange();
-    personal->suiButton35Click();
     ok &= Save(main, out + QStringLiteral("/send-personalised-page.png"));
 
     main.setSkipExitConfirm(true);
