@@ -101,26 +101,12 @@ qint64 TimedSheetSend(const Fixture& f)
 // Argument: the synchronous mode of the main database for the send (2 FULL, 0 OFF).
 void BM_SheetPaired(benchmark::State& state)
 {
-    static int pass = 0;
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
     for (auto _ : state) {
-        const bool sendFirst = (pass++ % 2) == 1;
-        qint64 sendNs = 0;
-        qint64 bareNs = 0;
-        for (int step = 0; step < 2; ++step) {
-            if ((step == 0) == sendFirst)
-                sendNs = TimedSheetSend(*g_fixture);
-            else
-                bareNs = benchsupport::TimedBareGets(g_fixture->urls);
-        }
-        if (sendNs < 0 || bareNs < 0) {
-            state.SkipWithError("a request failed");
+        if (!benchsupport::PairedIteration(
+                state, "send", [] { return TimedSheetSend(*g_fixture); },
+                [] { return benchsupport::TimedBareGets(g_fixture->urls); }))
             return;
-        }
-        state.SetIterationTime(double(sendNs) / 1e9);
-        state.counters["bare_ms"] = double(bareNs) / 1e6;
-        state.counters["send_ms"] = double(sendNs) / 1e6;
-        state.counters["ratio"] = double(sendNs) / double(bareNs);
     }
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
 }

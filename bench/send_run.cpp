@@ -111,26 +111,12 @@ qint64 TimedSendRun(const Fixture& f)
 // Argument: the synchronous mode of the main database for the run (2 FULL, 0 OFF).
 void BM_Paired(benchmark::State& state)
 {
-    static int pass = 0;
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
     for (auto _ : state) {
-        const bool runFirst = (pass++ % 2) == 1;
-        qint64 runNs = 0;
-        qint64 bareNs = 0;
-        for (int step = 0; step < 2; ++step) {
-            if ((step == 0) == runFirst)
-                runNs = TimedSendRun(*g_fixture);
-            else
-                bareNs = benchsupport::TimedBareGets(g_fixture->urls);
-        }
-        if (runNs < 0 || bareNs < 0) {
-            state.SkipWithError("a request failed");
+        if (!benchsupport::PairedIteration(
+                state, "run", [] { return TimedSendRun(*g_fixture); },
+                [] { return benchsupport::TimedBareGets(g_fixture->urls); }))
             return;
-        }
-        state.SetIterationTime(double(runNs) / 1e9);
-        state.counters["bare_ms"] = double(bareNs) / 1e6;
-        state.counters["run_ms"] = double(runNs) / 1e6;
-        state.counters["ratio"] = double(runNs) / double(bareNs);
     }
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
 }

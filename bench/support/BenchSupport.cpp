@@ -89,6 +89,31 @@ qint64 TimedBareGets(const std::vector<QByteArray>& urls)
     return timer.nsecsElapsed();
 }
 
+bool PairedIteration(benchmark::State& state, const char* measured,
+                     const std::function<qint64()>& measuredLoop,
+                     const std::function<qint64()>& bareLoop)
+{
+    static int pass = 0;
+    const bool measuredFirst = (pass++ % 2) == 1;
+    qint64 measuredNs = 0;
+    qint64 bareNs = 0;
+    for (int step = 0; step < 2; ++step) {
+        if ((step == 0) == measuredFirst)
+            measuredNs = measuredLoop();
+        else
+            bareNs = bareLoop();
+    }
+    if (measuredNs < 0 || bareNs < 0) {
+        state.SkipWithError("a request failed");
+        return false;
+    }
+    state.SetIterationTime(double(measuredNs) / 1e9);
+    state.counters["bare_ms"] = double(bareNs) / 1e6;
+    state.counters[std::string(measured) + "_ms"] = double(measuredNs) / 1e6;
+    state.counters["ratio"] = double(measuredNs) / double(bareNs);
+    return true;
+}
+
 bool BareGet(const QByteArray& url)
 {
     CURL* curl = curl_easy_init();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ bool BareGet(const QByteArray& url);
 // The bare loop the send benchmarks are paired with: one BareGet per URL, in order.
 // Nanoseconds, or -1 when a transfer failed.
 qint64 TimedBareGets(const std::vector<QByteArray>& urls);
+
+// One repetition of a paired measurement: the measured loop and the bare loop one after the
+// other, the order swapped at every call, so that the load of a shared machine falls on both
+// alike. Records the measured time as the iteration's and the counters "<measured>_ms",
+// "bare_ms" and "ratio". Each loop returns nanoseconds or -1 on failure; false (the benchmark
+// skipped with an error) when one failed.
+bool PairedIteration(benchmark::State& state, const char* measured,
+                     const std::function<qint64()>& measuredLoop,
+                     const std::function<qint64()>& bareLoop);
 
 // Dialogs for a send run nobody watches: every question answered OK, nothing shown.
 class AnswerYes : public Dialogs {

@@ -91,15 +91,9 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     m_sheetModel = new SheetGridModel(this);
     m_sheetGrid = new QTableView(this);
     m_sheetGrid->setObjectName(QStringLiteral("DBGridEh2"));
-    m_sheetGrid->setModel(m_sheetModel);
-    m_sheetGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sheetGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sheetGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_sheetGrid->horizontalHeader()->setDefaultSectionSize(120);
-    m_sheetGrid->verticalHeader()->setDefaultSectionSize(22);
-    m_sheetGrid->viewport()->installEventFilter(this);
     // A header and two rows at the least; the grid takes whatever height the window has.
-    m_sheetGrid->setMinimumHeight(56);
+    SetUpSheetGrid(m_sheetGrid, m_sheetModel);
+    m_sheetGrid->viewport()->installEventFilter(this);
 
     m_lineModel = new QStringListModel(this);
     m_lineList = new QListView(this);

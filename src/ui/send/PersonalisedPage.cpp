@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -58,13 +57,7 @@ PersonalisedPage::PersonalisedPage(Dialogs& dialogs, QWidget* parent)
     m_model = new SheetGridModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh3"));
-    m_grid->setModel(m_model);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->horizontalHeader()->setDefaultSectionSize(120);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->setMinimumHeight(56);
+    SetUpSheetGrid(m_grid, m_model);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(4);

@@ -3,6 +3,7 @@
 #include "core/base/BusyCall.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QColor>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -143,4 +144,15 @@ bool ReadSheetBusy(Dialogs& dialogs, const std::function<void(bool)>& setBusy,
     for (int c = 0; c < columns; ++c)
         grid->setColumnWidth(c, 120);
     return true;
+}
+
+void SetUpSheetGrid(QTableView* grid, SheetGridModel* model)
+{
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->horizontalHeader()->setDefaultSectionSize(120);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setMinimumHeight(56);
 }

@@ -47,6 +47,10 @@ std::vector<int> SelectedRows(const QItemSelectionModel* selection, int rowCount
 enum class RowSelection { All, None, Invert };
 void ApplyRowSelection(QAbstractItemView* view, RowSelection mode, bool moveCurrent);
 
+// A grid of a workbook tab: read-only, whole rows selected (several at a time), 120-pixel
+// columns, and room for a header and two rows at the least.
+void SetUpSheetGrid(QTableView* grid, SheetGridModel* model);
+
 // The two workbook tabs open files and read sheets the same way: off the window thread with the
 // page's controls off meanwhile (setBusy), and a message naming the file or the sheet when it
 // fails. Only a workbook or sheet that could be read replaces what the page holds.
