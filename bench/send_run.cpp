@@ -19,7 +19,6 @@
 #include "BenchSupport.h"
 
 #include "core/base/AppState.h"
-#include "core/base/Dialogs.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpQueryClient.h"
@@ -54,19 +53,6 @@ struct Fixture {
 };
 
 Fixture* g_fixture = nullptr;
-
-// Every question answered OK, nothing shown.
-class AnswerYes : public Dialogs {
-public:
-    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
-    QString ShowInputBox(const QString&) override { return QString(); }
-    void ShowInfo(const QString&, const QString&) override {}
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&, const QString&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
 
 QSqlDatabase MainDb()
 {
@@ -113,7 +99,7 @@ qint64 TimedSendRun(const Fixture& f)
     clean.exec();
     clean.exec(QStringLiteral("delete from SendJournal"));
 
-    AnswerYes dialogs;
+    benchsupport::AnswerYes dialogs;
     SendRun run(queue, dialogs);
     QElapsedTimer timer;
     timer.start();
@@ -122,40 +108,15 @@ qint64 TimedSendRun(const Fixture& f)
     return r.end == SendRunEnd::Completed && r.acceptedRows == kRows ? ns : -1;
 }
 
-qint64 TimedBareLoop(const Fixture& f)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray& url : f.urls) {
-        if (!benchsupport::BareGet(url))
-            return -1;
-    }
-    return timer.nsecsElapsed();
-}
-
 // Argument: the synchronous mode of the main database for the run (2 FULL, 0 OFF).
 void BM_Paired(benchmark::State& state)
 {
-    static int pass = 0;
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
     for (auto _ : state) {
-        const bool runFirst = (pass++ % 2) == 1;
-        qint64 runNs = 0;
-        qint64 bareNs = 0;
-        for (int step = 0; step < 2; ++step) {
-            if ((step == 0) == runFirst)
-                runNs = TimedSendRun(*g_fixture);
-            else
-                bareNs = TimedBareLoop(*g_fixture);
-        }
-        if (runNs < 0 || bareNs < 0) {
-            state.SkipWithError("a request failed");
+        if (!benchsupport::PairedIteration(
+                state, "run", [] { return TimedSendRun(*g_fixture); },
+                [] { return benchsupport::TimedBareGets(g_fixture->urls); }))
             return;
-        }
-        state.SetIterationTime(double(runNs) / 1e9);
-        state.counters["bare_ms"] = double(bareNs) / 1e6;
-        state.counters["run_ms"] = double(runNs) / 1e6;
-        state.counters["ratio"] = double(runNs) / double(bareNs);
     }
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -74,6 +75,42 @@ bool WriteConfigIni(const QString& path)
               "ProxyServer=\r\nProxyPort=0\r\nProxyUP=0\r\n\r\n[Sms]\r\n"
               "Server=127.0.0.1\r\nport=8080\r\nType=3\r\nLiChar=;\r\nSendCount=100\r\n"
               "CharCount=70;58\r\nindex=0\r\n");
+    return true;
+}
+
+qint64 TimedBareGets(const std::vector<QByteArray>& urls)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray& url : urls) {
+        if (!BareGet(url))
+            return -1;
+    }
+    return timer.nsecsElapsed();
+}
+
+bool PairedIteration(benchmark::State& state, const char* measured,
+                     const std::function<qint64()>& measuredLoop,
+                     const std::function<qint64()>& bareLoop)
+{
+    static int pass = 0;
+    const bool measuredFirst = (pass++ % 2) == 1;
+    qint64 measuredNs = 0;
+    qint64 bareNs = 0;
+    for (int step = 0; step < 2; ++step) {
+        if ((step == 0) == measuredFirst)
+            measuredNs = measuredLoop();
+        else
+            bareNs = bareLoop();
+    }
+    if (measuredNs < 0 || bareNs < 0) {
+        state.SkipWithError("a request failed");
+        return false;
+    }
+    state.SetIterationTime(double(measuredNs) / 1e9);
+    state.counters["bare_ms"] = double(bareNs) / 1e6;
+    state.counters[std::string(measured) + "_ms"] = double(measuredNs) / 1e6;
+    state.counters["ratio"] = double(measuredNs) / double(bareNs);
     return true;
 }
 

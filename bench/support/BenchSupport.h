@@ -3,6 +3,8 @@
 // What the gateway benchmarks share: the loopback simulator they send to, the bare libcurl
 // request they are measured against, and a reporter that keeps every run's figures for medians.
 
+#include "core/base/Dialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,32 @@ bool WriteConfigIni(const QString& path);
 // One bare GET with a fresh easy handle, as the facade makes one per request; no proxy,
 // whatever the environment says. True when the transfer completed.
 bool BareGet(const QByteArray& url);
+
+// The bare loop the send benchmarks are paired with: one BareGet per URL, in order.
+// Nanoseconds, or -1 when a transfer failed.
+qint64 TimedBareGets(const std::vector<QByteArray>& urls);
+
+// One repetition of a paired measurement: the measured loop and the bare loop one after the
+// other, the order swapped at every call, so that the load of a shared machine falls on both
+// alike. Records the measured time as the iteration's and the counters "<measured>_ms",
+// "bare_ms" and "ratio". Each loop returns nanoseconds or -1 on failure; false (the benchmark
+// skipped with an error) when one failed.
+bool PairedIteration(benchmark::State& state, const char* measured,
+                     const std::function<qint64()>& measuredLoop,
+                     const std::function<qint64()>& bareLoop);
+
+// Dialogs for a send run nobody watches: every question answered OK, nothing shown.
+class AnswerYes : public Dialogs {
+public:
+    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
+    QString ShowInputBox(const QString&) override { return QString(); }
+    void ShowInfo(const QString&, const QString&) override {}
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(const QString&, const QString&) override { return {}; }
+    QString ClipboardText() override { return {}; }
+    void SetClipboardText(const QString&) override {}
+};
 
 // Hands the remaining arguments to Google Benchmark and runs what was registered.
 void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter);

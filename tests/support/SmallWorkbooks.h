@@ -140,6 +140,26 @@ inline QByteArray Xlsx(const QByteArray& rowsXml, const QList<QByteArray>& share
     });
 }
 
+// An .xlsx whose first sheet holds the given texts, row by row from A1, as inline strings. An
+// empty text leaves its cell out.
+inline QByteArray XlsxOfTexts(const QList<QStringList>& rows)
+{
+    QByteArray xml;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QByteArray row = QByteArray::number(r + 1);
+        xml += "<row r=\"" + row + "\">";
+        for (int c = 0; c < rows[r].size() && c < 26; ++c) {
+            if (rows[r][c].isEmpty())
+                continue;
+            const QByteArray ref = QByteArray(1, char('A' + c)) + row;
+            xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>"
+                + rows[r][c].toHtmlEscaped().toUtf8() + "</t></is></c>";
+        }
+        xml += "</row>";
+    }
+    return Xlsx(xml);
+}
+
 // An .ods with one sheet "Sheet1" whose <table:table> content is rowsXml.
 inline QByteArray Ods(const QByteArray& rowsXml)
 {

@@ -2,9 +2,11 @@
 // real windows on a throw-away data folder. Run it under Xvfb (xvfb-run -s "-screen 0
 // 1600x1000x24") so that fonts and sizes are those of a desktop:
 //   OUTDIR/send-window-1366x768.png, OUTDIR/send-window-1024x700.png   the main window
+//   OUTDIR/send-segment-page.png, OUTDIR/send-personalised-page.png      two send tabs
 //   OUTDIR/guide/*.png                                                    the guide's pictures
 
 #include "ScriptedDialogs.h"
+#include "SmallWorkbooks.h"
 #include "TestDataFolder.h"
 
 #include "core/base/AppState.h"
@@ -17,10 +19,15 @@
 #include "ui/app/ProgramWindows.h"
 #include "ui/app/TfLogIn.h"
 #include "ui/app/TfMain.h"
+#include "ui/send/PersonalisedPage.h"
+#include "ui/send/SegmentPage.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFSetText.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -131,6 +138,41 @@ int main(int argc, char* argv[])
     TFSetText tool(send->numberTool(), dialogs, [](const QStringList&) {});
     tool.show();
     ok &= Save(tool, out + QStringLiteral("/guide/number-tool.png"));
+
+    // The segment tab with a generated segment, and the personalised tab with a sheet whose
+    // rows each carry their number, text and time.
+    SendTabs all;
+    all.visible = {true, true, true, true};
+    send->setSendTabs(all);
+    main.resize(1366, 768);
+    send->setCurrentPage(TfSendFromExcel::Page::Segments);
+    SegmentPage* segments = send->segmentPage();
+    segments->segmentEdit()->setText(QStringLiteral("1390571"));
+    segments->segmentLabel()->setText(QStringLiteral("1390571杭州"));
+    segments->toSpin()->setValue(200);
+    segments->suiButton13Click();
+    ok &= Save(main, out + QStringLiteral("/send-segment-page.png"));
+
+    const QString sheetBook = folder.filePath(QStringLiteral("personal.xlsx"));
+    QList<QStringList> rows;
+    const QStringList names = {QStringLiteral("张先生"), QStringLiteral("李女士"),
+                               QStringLiteral("王经理"), QStringLiteral("赵老师")};
+    for (int i = 0; i < 12; ++i)
+        rows << QStringList{QString::number(13905710001LL + i),
+                            names[i % 4] + QStringLiteral("您好，您订购的商品已发货，请注意查收。"),
+                            QStringLiteral("2026-12-%1 09:30:00").arg(20 + i % 5)};
+    ok &= smallworkbooks::WriteBytes(sheetBook, smallworkbooks::XlsxOfTexts(rows));
+    send->setCurrentPage(TfSendFromExcel::Page::Personalised);
+    PersonalisedPage* personal = send->personalPage();
+    dialogs.fileAnswers.enqueue(sheetBook);
+    personal->suiButton34Click();
+    personal->sheetBox()->setCurrentIndex(1);
+    personal->suiComTableMyChange();
+    personal->mobileBox()->setCurrentIndex(1);
+    personal->suiComFieldMyChange();
+    personal->contentBox()->setCurrentIndex(2);
+    personal->suiContFieldMyChange();
+    ok &= Save(main, out + QStringLiteral("/send-personalised-page.png"));
 
     main.setSkipExitConfirm(true);
     TfMain::SetLoginStep({});

@@ -34,22 +34,6 @@ namespace {
 const QString kCaption = QStringLiteral("Velmora");
 const QString kSelectionPrefix = QStringLiteral("选中行数:");
 
-// The rows a selection covers, in row order, each once. Walking the selection's ranges stays
-// quick for a selection of a million lines made with one click on "全选".
-std::vector<int> SelectedRows(const QItemSelectionModel* selection, int rowCount)
-{
-    std::vector<char> marked(size_t(qMax(rowCount, 0)), 0);
-    for (const QItemSelectionRange& range : selection->selection()) {
-        for (int r = qMax(range.top(), 0); r <= range.bottom() && r < rowCount; ++r)
-            marked[size_t(r)] = 1;
-    }
-    std::vector<int> rows;
-    for (int r = 0; r < rowCount; ++r)
-        if (marked[size_t(r)])
-            rows.push_back(r);
-    return rows;
-}
-
 } // namespace
 
 ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* parent)
@@ -107,15 +91,9 @@ ExcelImportPage::ExcelImportPage(SendQueue& queue, Dialogs& dialogs, QWidget* pa
     m_sheetModel = new SheetGridModel(this);
     m_sheetGrid = new QTableView(this);
     m_sheetGrid->setObjectName(QStringLiteral("DBGridEh2"));
-    m_sheetGrid->setModel(m_sheetModel);
-    m_sheetGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_sheetGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sheetGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_sheetGrid->horizontalHeader()->setDefaultSectionSize(120);
-    m_sheetGrid->verticalHeader()->setDefaultSectionSize(22);
-    m_sheetGrid->viewport()->installEventFilter(this);
     // A header and two rows at the least; the grid takes whatever height the window has.
-    m_sheetGrid->setMinimumHeight(56);
+    SetUpSheetGrid(m_sheetGrid, m_sheetModel);
+    m_sheetGrid->viewport()->installEventFilter(this);
 
     m_lineModel = new QStringListModel(this);
     m_lineList = new QListView(this);
@@ -300,15 +278,12 @@ void ExcelImportPage::suiButton1Click()
         return;
 
     // Only a workbook that could be read replaces what the tab shows.
-    auto reader = std::make_shared<SpreadsheetReader>();
-    if (!RunBusy(
-            m_dialogs, [this](bool busy) { SetFileBusy(busy); },
-            [reader, path](QString* error) { return reader->Open(path, error); },
-            QStringLiteral("无法打开文件：") + path, kCaption))
+    SpreadsheetReader reader;
+    if (!OpenWorkbookBusy(m_dialogs, [this](bool busy) { SetFileBusy(busy); }, path, &reader))
         return;
 
     ShowLineList(false);
-    m_reader = *reader;
+    m_reader = reader;
     m_sheetModel->clear();
     m_suiComTable->clear();
     m_suiComTable->addItem(QStringLiteral("请选择工作表"));
@@ -316,6 +291,19 @@ void ExcelImportPage::suiButton1Click()
     m_suiComTable->setCurrentIndex(0);
     m_suiComField->clear();
     m_selectionLabel->setText(kSelectionPrefix + QLatin1Char('0'));
+    emit workbookOpened();
+}
+
+void ExcelImportPage::CloseSheet()
+{
+    if (m_importBusy)
+        return;
+    m_reader.Close();
+    m_sheetModel->clear();
+    m_suiComTable->clear();
+    m_suiComField->clear();
+    if (!m_lineListShown)
+        m_selectionLabel->setText(kSelectionPrefix + QLatin1Char('0'));
 }
 
 void ExcelImportPage::suiComTableChange()
@@ -323,19 +311,10 @@ void ExcelImportPage::suiComTableChange()
     const int index = m_suiComTable->currentIndex();
     if (index <= 0 || !m_reader.isOpen() || m_importBusy)
         return;
-    auto table = std::make_shared<SheetTable>();
-    const SpreadsheetReader reader = m_reader;
-    if (!RunBusy(
-            m_dialogs, [this](bool busy) { SetFileBusy(busy); },
-            [reader, table, index](QString* error) {
-                return reader.ReadSheet(index - 1, table.get(), error);
-            },
-            QStringLiteral("无法读取工作表：") + m_suiComTable->currentText(), kCaption))
+    if (!ReadSheetBusy(m_dialogs, [this](bool busy) { SetFileBusy(busy); }, m_reader, index - 1,
+                       m_suiComTable->currentText(), m_sheetModel, m_sheetGrid))
         return;
-    const QStringList columns = table->columnNames;
-    m_sheetModel->setTable(std::move(*table));
-    for (int c = 0; c < columns.size(); ++c)
-        m_sheetGrid->setColumnWidth(c, 120);
+    const QStringList columns = m_sheetModel->table().columnNames;
     m_suiComField->clear();
     m_suiComField->addItem(QStringLiteral("请选择手机列"));
     m_suiComField->addItems(columns);
@@ -400,32 +379,7 @@ void ExcelImportPage::SelectionCommand(QPushButton* button, const QString& capti
     button->setEnabled(false);
     button->setText(QStringLiteral("处理..."));
     QAbstractItemView* view = lines ? static_cast<QAbstractItemView*>(m_lineList) : m_sheetGrid;
-    QAbstractItemModel* model = view->model();
-    QItemSelectionModel* selection = view->selectionModel();
-    const int rows = model->rowCount();
-    const int lastColumn = qMax(model->columnCount() - 1, 0);
-    if (rows > 0) {
-        const QItemSelection all(model->index(0, 0), model->index(rows - 1, lastColumn));
-        switch (mode) {
-        case 0:
-            selection->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            break;
-        case 1:
-            selection->clearSelection();
-            break;
-        default: {
-            selection->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
-            if (!lines) {
-                // The cursor goes to the first selected row, when there is one.
-                const std::vector<int> chosen = SelectedRows(selection, rows);
-                if (!chosen.empty())
-                    selection->setCurrentIndex(model->index(chosen.front(), 0),
-                                               QItemSelectionModel::NoUpdate);
-            }
-            break;
-        }
-        }
-    }
+    ApplyRowSelection(view, RowSelection(mode), !lines);
     RefreshSelectionCounter();
     button->setText(caption);
     button->setEnabled(true);

@@ -47,6 +47,10 @@ public:
     void suiButton27Click();  // "处理号码"
     void suiButton40Click();  // "从剪贴板提取号码"
 
+    // The personalised tab opened a workbook: the sheet shown here goes (the text-file lines
+    // stay).
+    void CloseSheet();
+
     // A send run walks the queue: nothing may add to it meanwhile.
     void setSendRunning(bool running);
     bool importBusy() const { return m_importBusy; }
@@ -75,6 +79,8 @@ signals:
     void numbersCollected(const QStringList& numbers);
     void statusText(const QString& text);
     void busyChanged(bool busy);
+    // A workbook was opened here: the personalised tab closes its sheet.
+    void workbookOpened();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

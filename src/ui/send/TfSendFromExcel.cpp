@@ -11,6 +11,7 @@
 #include "ui/send/SendProgressWindow.h"
 #include "ui/send/SendQueuePanel.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +41,8 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("suiPageControl1"));
     m_importPage = new ExcelImportPage(*m_queue, dialogs);
     m_contactPage = new ContactGroupPage;
-    m_segmentPage = new SegmentPage;
-    m_personalPage = new PersonalisedPage;
+    m_segmentPage = new SegmentPage(*m_queue, dialogs);
+    m_personalPage = new PersonalisedPage(dialogs);
     m_tabs->addTab(m_importPage, QStringLiteral("从Excel发送"));
     m_tabs->addTab(m_contactPage, QStringLiteral("通讯录发送"));
     m_tabs->addTab(m_segmentPage, QStringLiteral("手机号码段发送"));
@@ -82,6 +83,32 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     connect(m_importPage, &ExcelImportPage::statusText, this, &TfSendFromExcel::statusText);
     connect(m_importPage, &ExcelImportPage::busyChanged, this,
             [this] { SetRunning(m_run->running()); });
+    // The segment tab: its numbers join the queue, "处理号码" is the window's number tool, and
+    // "添加号码" follows the first tab's "号码里面有其它字串".
+    connect(m_segmentPage, &SegmentPage::numbersCollected, this,
+            [this](const QStringList& numbers) { AddToQueue(numbers); });
+    m_segmentPage->setExtractOption([this] { return m_importPage->extractBox()->isChecked(); });
+    m_segmentPage->setNumberTool([this] { m_importPage->suiButton27Click(); });
+    // One workbook at a time: opening one on either tab closes the sheet of the other.
+    connect(m_importPage, &ExcelImportPage::workbookOpened, m_personalPage,
+            &PersonalisedPage::CloseSheet);
+    connect(m_personalPage, &PersonalisedPage::workbookOpened, m_importPage,
+            &ExcelImportPage::CloseSheet);
+    m_personalPage->setScheduleSource([this] {
+        m_composer->UpdateScheduleText();
+        return m_composer->timed() ? m_queue->scheduleText() : QString();
+    });
+    SendEngine& sheetEngine = m_personalPage->engine();
+    connect(&sheetEngine, &SendEngine::runningChanged, this,
+            [this](bool running) { SetRunning(running); });
+    connect(&sheetEngine, &SendEngine::runStarted, m_progress, &SendProgressWindow::Start);
+    connect(&sheetEngine, &SendEngine::itemStarted, m_progress,
+            [this](int step, int) { m_progress->Step(step); });
+    connect(&sheetEngine, &SendEngine::waitingForGateway, m_progress,
+            &SendProgressWindow::ShowWaiting);
+    connect(&sheetEngine, &SendEngine::runEnded, m_progress, &QWidget::hide);
+    connect(m_progress, &SendProgressWindow::stopRequested, &sheetEngine,
+            &SendEngine::requestStop);
     connect(m_composer, &SendComposer::sendRequested, this, [this] { suiSendMsgClick(); });
     connect(m_run, &SendRun::runningChanged, this, [this](bool running) { SetRunning(running); });
     connect(m_run, &SendRun::messagePrepared, this, [this](const QString& text) {
@@ -210,6 +237,7 @@ void TfSendFromExcel::SetRunning(bool running)
     // import fills it.
     const bool on = !running && !m_importPage->importBusy();
     m_importPage->setSendRunning(running);
+    m_segmentPage->setSendRunning(running);
     m_queuePanel->setEditingEnabled(on);
     m_composer->setSendEnabled(on);
 }
@@ -218,9 +246,12 @@ void TfSendFromExcel::suiSendMsgClick()
 {
     if (SendRun::AnyRunning())
         return;
-    // The personalised send from a sheet belongs to its own tab; nothing to send there yet.
-    if (currentPage() == Page::Personalised)
+    // On "个性短信" every chosen sheet row is a message of its own: neither the queue nor the
+    // message box takes part.
+    if (currentPage() == Page::Personalised) {
+        m_personalPage->suiButton38Click();
         return;
+    }
     const QString refusal = m_composer->ScheduleRefusal(SystemTime());
     if (!refusal.isEmpty()) {
         m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
@@ -300,10 +331,17 @@ void TfSendFromExcel::Timer2Timer()
 
 QPushButton* TfSendFromExcel::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->text() == caption && b->window() == window())
+    // Several tabs have a "全选" or a "停止": the one on the page in view comes first.
+    QPushButton* hidden = nullptr;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->text() != caption || b->window() != window())
+            continue;
+        if (b->isVisible())
             return b;
-    return nullptr;
+        if (!hidden)
+            hidden = b;
+    }
+    return hidden;
 }
 
 void TfSendFromExcel::suiButton14Click() { m_queuePanel->suiButton14Click(); }

@@ -94,6 +94,8 @@ public:
 
     // --- Parts and widgets, for the main window and for tests ----------------------------------
     ExcelImportPage* importPage() const { return m_importPage; }
+    SegmentPage* segmentPage() const { return m_segmentPage; }
+    PersonalisedPage* personalPage() const { return m_personalPage; }
     SendQueuePanel* queuePanel() const { return m_queuePanel; }
     SendComposer* composer() const { return m_composer; }
     QTabWidget* tabs() const { return m_tabs; }

@@ -241,13 +241,14 @@ private slots:
         QVERIFY(shown->isVisible());
         QCOMPARE(window().sendTabs(), tabs);
         // The pages still to be built say so instead of standing empty.
-        if (expected != TfSendFromExcel::Page::FromExcel) {
+        if (shown->inherits("NotePage")) {
             auto* note = shown->findChild<QLabel*>();
             QVERIFY(note && !note->text().isEmpty() && note->isVisible());
         }
     }
 
-    void personalisedPageSendsNothingYet()
+    // On "个性短信" the button sends the chosen sheet rows: never the queue with the message box.
+    void personalisedPageLeavesTheQueueAlone()
     {
         window().queue().AddNumbersToQueue({"13800138000"});
         window().messageEdit()->setPlainText(kText);
@@ -255,6 +256,7 @@ private slots:
         window().suiSendMsgClick();
         QVERIFY(sendRequests().isEmpty());
         QCOMPARE(window().queue().size(), 1);
+        QCOMPARE(m_dialogs->warnTexts(), QStringList{"请选择工作组"});
     }
 
     void typedEntryQueuesCompleteNumbers_data()
