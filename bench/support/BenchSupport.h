@@ -3,6 +3,8 @@
 // What the gateway benchmarks share: the loopback simulator they send to, the bare libcurl
 // request they are measured against, and a reporter that keeps every run's figures for medians.
 
+#include "core/base/Dialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -35,6 +37,19 @@ bool WriteConfigIni(const QString& path);
 // One bare GET with a fresh easy handle, as the facade makes one per request; no proxy,
 // whatever the environment says. True when the transfer completed.
 bool BareGet(const QByteArray& url);
+
+// Dialogs that answer every question with OK and show nothing.
+class AnswerYesDialogs : public Dialogs {
+public:
+    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
+    QString ShowInputBox(const QString&) override { return QString(); }
+    void ShowInfo(const QString&, const QString&) override {}
+    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(const QString&, const QString&) override { return {}; }
+    QString ClipboardText() override { return {}; }
+    void SetClipboardText(const QString&) override {}
+};
 
 // Hands the remaining arguments to Google Benchmark and runs what was registered.
 void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter);

@@ -50,6 +50,12 @@ public:
     // the interrupt flag is set. "反选": "N" becomes "Y", anything else "N".
     void MarkAll(InterruptFlag& interrupt, const RowYield& yield = {});
     void InvertMarks(InterruptFlag& interrupt, const RowYield& yield = {});
+    // The send pane's marks over the shown rows: "全选" and "全否" set every mark, "反选" turns
+    // "Y" into "N" and anything else into "Y".
+    void SetAllMarks(QChar mark);
+    void ToggleMarks();
+    // One shown row's mark (the named send sets "N" on every contact it reached).
+    void SetMark(int gridRow, QChar mark);
     // The IDs of the shown rows marked "Y", in grid order.
     QVector<qint64> MarkedIds() const;
 

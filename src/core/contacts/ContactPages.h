@@ -25,6 +25,13 @@ QString MessengerLink(const QString& number, const QString& site);
 QString PresencePage(const QVector<const ContactRow*>& rows, const QString& site,
                      InterruptFlag& interrupt, const RowYield& yield = {});
 
+// The send window's contact pane has its own messenger link: the presence picture of N followed
+// by a link to the messenger's web page for a message to N, with N as its text.
+QString SendPaneMessengerLink(const QString& number);
+// The presence table of the send window's contact pane: as PresencePage with that pane's link;
+// it walks every row (that pane has no interrupt).
+QString SendPanePresencePage(const QVector<const ContactRow*>& rows);
+
 // The recipients of a mail address field: the whole text when it has no ","; otherwise every
 // piece between commas in order, empty ones included, and the piece after the last comma only
 // when it is not empty.

@@ -3,6 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/base/Dialogs.h"
 #include "core/send/SendQueue.h"
+#include "core/send/ContactSend.h"
+#include "ui/contacts/TFWeb.h"
 #include "ui/send/ContactGroupPage.h"
 #include "ui/send/ExcelImportPage.h"
 #include "ui/send/PersonalisedPage.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -39,7 +42,7 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("suiPageControl1"));
     m_importPage = new ExcelImportPage(*m_queue, dialogs);
-    m_contactPage = new ContactGroupPage;
+    m_contactPage = new ContactGroupPage(*m_queue, dialogs);
     m_segmentPage = new SegmentPage;
     m_personalPage = new PersonalisedPage;
     m_tabs->addTab(m_importPage, QStringLiteral("从Excel发送"));
@@ -82,6 +85,18 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     connect(m_importPage, &ExcelImportPage::statusText, this, &TfSendFromExcel::statusText);
     connect(m_importPage, &ExcelImportPage::busyChanged, this,
             [this] { SetRunning(m_run->running()); });
+    connect(m_contactPage, &ContactGroupPage::numbersCollected, this,
+            [this](const QStringList& numbers) { AddToQueue(numbers); });
+    connect(m_contactPage, &ContactGroupPage::namedSendRequested, this,
+            [this] { RunNamedSendOfPage(); });
+    m_contactPage->setPageShower([this](const QString& html) {
+        // One browser window for the pane's mail and messenger pages, made on first use.
+        if (!m_web)
+            m_web = new TFWeb(m_dialogs, this);
+        m_web->ShowPage(html);
+    });
+    connect(&m_run->engine(), &SendEngine::runningChanged, this,
+            [this](bool running) { SetRunning(running); });
     connect(m_composer, &SendComposer::sendRequested, this, [this] { suiSendMsgClick(); });
     connect(m_run, &SendRun::runningChanged, this, [this](bool running) { SetRunning(running); });
     connect(m_run, &SendRun::messagePrepared, this, [this](const QString& text) {
@@ -204,6 +219,7 @@ void TfSendFromExcel::SetRunning(bool running)
     // import fills it.
     const bool on = !running && !m_importPage->importBusy();
     m_importPage->setSendRunning(running);
+    m_contactPage->setSendRunning(running);
     m_queuePanel->setEditingEnabled(on);
     m_composer->setSendEnabled(on);
 }
@@ -226,6 +242,25 @@ void TfSendFromExcel::suiSendMsgClick()
     input.timed = m_composer->timed();
     input.scheduleText = m_queue->scheduleText();
     m_run->Run(input);
+}
+
+void TfSendFromExcel::RunNamedSendOfPage()
+{
+    if (SendEngine::AnyRunning())
+        return;
+    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
+    if (!refusal.isEmpty()) {
+        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+        return;
+    }
+    m_composer->UpdateScheduleText();
+    NamedSendInput input;
+    input.message = messageEdit()->toPlainText();
+    input.mobileTarget = mobileTarget()->isChecked();
+    input.timed = m_composer->timed();
+    input.scheduleText = m_queue->scheduleText();
+    RunNamedSend(m_run->engine(), m_dialogs, *m_contactPage->model(), input,
+                 m_clock ? *m_clock : SystemTime());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,6 +335,10 @@ QPushButton* TfSendFromExcel::button(const QString& caption) const
     return nullptr;
 }
 
+void TfSendFromExcel::suiButton19Click() { m_contactPage->suiButton19Click(); }
+void TfSendFromExcel::suiButton10Click() { m_contactPage->suiButton10Click(); }
+void TfSendFromExcel::suiButton11Click() { m_contactPage->suiButton11Click(); }
+void TfSendFromExcel::suiButton25Click() { m_contactPage->suiButton25Click(); }
 void TfSendFromExcel::suiButton14Click() { m_queuePanel->suiButton14Click(); }
 void TfSendFromExcel::suiButton15Click() { m_queuePanel->suiButton15Click(); }
 void TfSendFromExcel::suiButton16Click() { m_queuePanel->suiButton16Click(); }
