@@ -4,7 +4,8 @@
 // of 1,000 marked contacts, one personalised text each, to the loopback simulator (ServerKind 3)
 // through the send engine (journal and SendedMsg committed per request, synchronous=FULL), timed
 // beside 1,000 bare libcurl GETs of the very same URLs in the same repetition, the order swapped
-// each time; target ratio at most 1.3.
+// each time; target ratio at most 1.3 (arg 2, synchronous=FULL; arg 0 turns the disk's flushes off
+// to show what they cost).
 //
 //   velmora-bench-contact_send [--sim PATH] [benchmark options]
 //
@@ -143,9 +144,12 @@ qint64 TimedBareLoop()
     return timer.nsecsElapsed();
 }
 
+// Argument: the synchronous mode of the main database for the send (2 FULL, as the program keeps
+// it; 0 OFF, a measurement only, to separate what the send itself costs from what the disk costs).
 void BM_NamedPaired(benchmark::State& state)
 {
     static int pass = 0;
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
     benchsupport::AnswerYesDialogs dialogs;
     SendEngine engine(dialogs);
     for (auto _ : state) {
@@ -167,6 +171,7 @@ void BM_NamedPaired(benchmark::State& state)
         state.counters["send_ms"] = double(sendNs) / 1e6;
         state.counters["ratio"] = double(sendNs) / double(bareNs);
     }
+    ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 class ContactReporter : public benchsupport::MedianReporter {
@@ -183,12 +188,17 @@ public:
                             kBookContacts, arg[0] == '1' ? "on" : "off", Count(name),
                             Median(name) * 1000);
         }
-        const double ratio = Median("BM_NamedPaired.ratio");
-        if (ratio > 0)
-            std::printf("paired, named send of %d contacts, median of %zu runs: bare libcurl "
-                        "%.1f ms, named send %.1f ms, ratio %.3f (target <= 1.3)\n",
-                        kNamedContacts, Count("BM_NamedPaired.ratio"),
-                        Median("BM_NamedPaired.bare_ms"), Median("BM_NamedPaired.send_ms"), ratio);
+        for (const char* mode : {"2", "0"}) {
+            const std::string name = std::string("BM_NamedPaired/") + mode;
+            const double ratio = Median(name + ".ratio");
+            if (ratio <= 0)
+                continue;
+            std::printf("paired, named send of %d contacts, synchronous=%s, median of %zu runs: "
+                        "bare libcurl %.1f ms, named send %.1f ms, ratio %.3f%s\n",
+                        kNamedContacts, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
+                        Count(name + ".ratio"), Median(name + ".bare_ms"),
+                        Median(name + ".send_ms"), ratio, mode[0] == '2' ? " (target <= 1.3)" : "");
+        }
     }
 };
 
@@ -235,6 +245,8 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_NamedPaired", BM_NamedPaired)
+        ->Arg(2)
+        ->Arg(0)
         ->Iterations(1)
         ->Repetitions(5)
         ->ReportAggregatesOnly(false)
