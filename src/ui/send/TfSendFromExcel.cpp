@@ -329,9 +329,18 @@ void TfSendFromExcel::Timer2Timer()
 
 QPushButton* TfSendFromExcel::button(const QString& caption) const
 {
-    for (QPushButton* b : findChildren<QPushButton*>())
+    // Several tabs have a "全选" or an "添加手机号码": the one of the tab in front is meant.
+    QWidget* front = m_tabs->currentWidget();
+    for (QPushButton* b : front->findChildren<QPushButton*>())
         if (b->text() == caption && b->window() == window())
             return b;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        bool onOtherTab = false;
+        for (int i = 0; i < m_tabs->count(); ++i)
+            onOtherTab |= m_tabs->widget(i) != front && m_tabs->widget(i)->isAncestorOf(b);
+        if (b->text() == caption && b->window() == window() && !onOtherTab)
+            return b;
+    }
     return nullptr;
 }
 

@@ -130,7 +130,8 @@ public:
     QSpinBox* extractLengthSpin() const;
     QProgressBar* importProgress() const;
     TFSetText* numberToolWindow() const;
-    // A button of the window by its caption; null when none.
+    // A button of the window by its caption (of the tab in front when several tabs have one);
+    // null when none.
     QPushButton* button(const QString& caption) const;
     // The captions the guided highlight colours, in workflow order.
     QWidget* highlightTarget(GuidedHighlight::Target target) const;
