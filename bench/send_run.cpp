@@ -19,7 +19,6 @@
 #include "BenchSupport.h"
 
 #include "core/base/AppState.h"
-#include "core/base/Dialogs.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpQueryClient.h"
@@ -54,19 +53,6 @@ struct Fixture {
 };
 
 Fixture* g_fixture = nullptr;
-
-// Every question answered OK, nothing shown.
-class AnswerYes : public Dialogs {
-public:
-    int ShowWarn(const QString&, bool, const QString&) override { return 1; }
-    QString ShowInputBox(const QString&) override { return QString(); }
-    void ShowInfo(const QString&, const QString&) override {}
-    QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString PickFolder(const QString&, const QString&) override { return {}; }
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString&) override {}
-};
 
 QSqlDatabase MainDb()
 {
@@ -113,7 +99,7 @@ qint64 TimedSendRun(const Fixture& f)
     clean.exec();
     clean.exec(QStringLiteral("delete from SendJournal"));
 
-    AnswerYes dialogs;
+    benchsupport::AnswerYesDialogs dialogs;
     SendRun run(queue, dialogs);
     QElapsedTimer timer;
     timer.start();

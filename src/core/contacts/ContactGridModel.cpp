@@ -298,6 +298,15 @@ void ContactGridModel::InvertMarks(InterruptFlag& interrupt, const RowYield& yie
     MarkLoop(interrupt, yield, true);
 }
 
+QVector<const ContactRow*> ContactGridModel::ShownRows() const
+{
+    QVector<const ContactRow*> rows;
+    rows.reserve(m_order.size());
+    for (int i : m_order)
+        rows << &m_rows[i];
+    return rows;
+}
+
 void ContactGridModel::SetAllMarks(QChar mark)
 {
     for (int i : m_order)

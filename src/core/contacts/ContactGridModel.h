@@ -42,6 +42,13 @@ public:
 
     // The row shown at a grid row, and all shown rows in grid order.
     const ContactRow& row(int gridRow) const { return m_rows[m_order[gridRow]]; }
+    // The row at a grid index, or null for an invalid index.
+    const ContactRow* rowAt(const QModelIndex& index) const
+    {
+        return index.isValid() && index.row() < m_order.size() ? &row(index.row()) : nullptr;
+    }
+    // Every shown row, in grid order.
+    QVector<const ContactRow*> ShownRows() const;
     int loadedCount() const { return m_rows.size(); }
     // The text of a cell as the grid shows it.
     QString CellText(int gridRow, ContactColumn column) const;

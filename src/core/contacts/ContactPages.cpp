@@ -2,8 +2,6 @@
 
 #include <QUrlQuery>
 
-#include <functional>
-
 namespace {
 
 QString Html(const QString& text)
@@ -45,6 +43,20 @@ QString MailPage(const QString& name, const QString& email)
         "<tr bgcolor=\"#ffffff\"><td></td><td><a href=\"IDsend\">发送</a></td></tr>");
     page += PageFrameEnd();
     return page;
+}
+
+QString MailPageOf(const ContactRow* row)
+{
+    if (!row || (*row)[ContactText::EMail].isEmpty())
+        return QString();
+    return MailPage((*row)[ContactText::Name], (*row)[ContactText::EMail]);
+}
+
+QString ChatPageOf(const ContactRow* row, const std::function<QString(const QString&)>& link)
+{
+    if (!row || (*row)[ContactText::QQ].isEmpty())
+        return QString();
+    return link((*row)[ContactText::QQ]);
 }
 
 QString MessengerLink(const QString& number, const QString& site)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // The small pages the contact book shows in its browser window (the mail form, the messenger
 // chat link, the messenger presence table) and the addresses its actions hand to the desktop.
 // Every contact value is escaped where it lands in a page, so a name holding "<" or a quote
@@ -14,6 +16,11 @@
 // The mail form: subject and body preset to the name + "你好!", the address, and the send link
 // "IDsend" that the browser window intercepts.
 QString MailPage(const QString& name, const QString& email);
+
+// The pages of a grid's current contact: the mail form, or the chat page with the given messenger
+// link. Empty when there is no contact, or it has no mail address or messenger number.
+QString MailPageOf(const ContactRow* row);
+QString ChatPageOf(const ContactRow* row, const std::function<QString(const QString&)>& link);
 
 // The messenger link of number N: its presence picture, linking to a chat with N in a new
 // window; site is the vendor's site name passed with the chat request.

@@ -376,10 +376,7 @@ void TfMainContact::ReportError(const QString& error)
 
 const ContactRow* TfMainContact::CurrentRow() const
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || current.row() >= m_model->rowCount())
-        return nullptr;
-    return &m_model->row(current.row());
+    return m_model->rowAt(m_grid->currentIndex());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -681,26 +678,23 @@ void TfMainContact::btnSendListClick()
 
 void TfMainContact::SendMail()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::EMail].isEmpty() || !m_showPage)
-        return;
-    m_showPage(MailPage((*row)[ContactText::Name], (*row)[ContactText::EMail]));
+    const QString page = MailPageOf(CurrentRow());
+    if (!page.isEmpty() && m_showPage)
+        m_showPage(page);
 }
 
 void TfMainContact::MessengerChat()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::QQ].isEmpty() || !m_showPage)
-        return;
-    m_showPage(MessengerLink((*row)[ContactText::QQ], TheAppState().appTitle));
+    const QString site = TheAppState().appTitle;
+    const QString page = ChatPageOf(
+        CurrentRow(), [&site](const QString& number) { return MessengerLink(number, site); });
+    if (!page.isEmpty() && m_showPage)
+        m_showPage(page);
 }
 
 void TfMainContact::MessengerPresence()
 {
-    QVector<const ContactRow*> rows;
-    rows.reserve(m_model->rowCount());
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        rows << &m_model->row(r);
+    const QVector<const ContactRow*> rows = m_model->ShownRows();
     QString page;
     RunBulk(nullptr, [&](const RowYield& yield) {
         page = PresencePage(rows, TheAppState().appTitle, m_interrupt, yield);

@@ -277,36 +277,23 @@ void ContactGroupPage::setSendRunning(bool running)
 // ---------------------------------------------------------------------------------------------
 // Mail and messenger
 
-const ContactRow* ContactGroupPage::CurrentRow() const
+void ContactGroupPage::Show(const QString& page)
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || current.row() >= m_model->rowCount())
-        return nullptr;
-    return &m_model->row(current.row());
+    if (!page.isEmpty() && m_showPage)
+        m_showPage(page);
 }
 
 void ContactGroupPage::N8Click()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::EMail].isEmpty() || !m_showPage)
-        return;
-    m_showPage(MailPage((*row)[ContactText::Name], (*row)[ContactText::EMail]));
+    Show(MailPageOf(m_model->rowAt(m_grid->currentIndex())));
 }
 
 void ContactGroupPage::QQ1Click()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::QQ].isEmpty() || !m_showPage)
-        return;
-    m_showPage(SendPaneMessengerLink((*row)[ContactText::QQ]));
+    Show(ChatPageOf(m_model->rowAt(m_grid->currentIndex()), &SendPaneMessengerLink));
 }
 
 void ContactGroupPage::QQ2Click()
 {
-    QVector<const ContactRow*> rows;
-    rows.reserve(m_model->rowCount());
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        rows << &m_model->row(r);
-    if (m_showPage)
-        m_showPage(SendPanePresencePage(rows));
+    Show(SendPanePresencePage(m_model->ShownRows()));
 }

@@ -82,7 +82,7 @@ protected:
 
 private:
     void AddNumbers(ContactNumberSource source, bool progress);
-    const ContactRow* CurrentRow() const;
+    void Show(const QString& page);
     ContactStore Store() const;
 
     const SendQueue& m_queue;

@@ -224,6 +224,17 @@ void TfSendFromExcel::SetRunning(bool running)
     m_composer->setSendEnabled(on);
 }
 
+bool TfSendFromExcel::ScheduleAccepted()
+{
+    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
+    if (!refusal.isEmpty()) {
+        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+        return false;
+    }
+    m_composer->UpdateScheduleText();
+    return true;
+}
+
 void TfSendFromExcel::suiSendMsgClick()
 {
     if (SendRun::AnyRunning())
@@ -231,12 +242,8 @@ void TfSendFromExcel::suiSendMsgClick()
     // The personalised send from a sheet belongs to its own tab; nothing to send there yet.
     if (currentPage() == Page::Personalised)
         return;
-    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
-    if (!refusal.isEmpty()) {
-        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+    if (!ScheduleAccepted())
         return;
-    }
-    m_composer->UpdateScheduleText();
     SendRunInput input;
     input.message = messageEdit()->toPlainText();
     input.timed = m_composer->timed();
@@ -248,12 +255,8 @@ void TfSendFromExcel::RunNamedSendOfPage()
 {
     if (SendEngine::AnyRunning())
         return;
-    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
-    if (!refusal.isEmpty()) {
-        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+    if (!ScheduleAccepted())
         return;
-    }
-    m_composer->UpdateScheduleText();
     NamedSendInput input;
     input.message = messageEdit()->toPlainText();
     input.mobileTarget = mobileTarget()->isChecked();

@@ -150,6 +150,9 @@ private:
     void SetRunning(bool running);
     void AddToQueue(const QStringList& numbers);
     void RunNamedSendOfPage();
+    // The schedule of a timed send checked before a send starts (refused with its message), and
+    // the queue's schedule text brought up to date.
+    bool ScheduleAccepted();
 
     Dialogs& m_dialogs;
     SendQueue* m_queue;

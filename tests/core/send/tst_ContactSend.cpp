@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "ContactBook.h"
+#include "ContactGridRows.h"
 #include "DatabaseRows.h"
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
@@ -26,6 +27,8 @@
 #include <memory>
 
 using namespace gwtest;
+using testsupport::GridMarks;
+using testsupport::GridNames;
 
 namespace {
 
@@ -62,22 +65,6 @@ bool Fill(testsupport::ContactBook& book, const QVector<Person>& people, Contact
     for (int i = 0; i < people.size(); ++i)
         model.SetMark(i, people[i].marked ? QLatin1Char('Y') : QLatin1Char('N'));
     return true;
-}
-
-QStringList Names(const ContactGridModel& model)
-{
-    QStringList out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out << model.row(i)[ContactText::Name];
-    return out;
-}
-
-QString Marks(const ContactGridModel& model)
-{
-    QString out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out += model.row(i).Sel;
-    return out;
 }
 
 } // namespace
@@ -287,7 +274,7 @@ void ContactSendTest::namedSendPersonalisesAndMarksSentContacts()
                            {"13900000002", "李四女士您好，会员日今晚八点开始", "1", "1"},
                            {"13900000006", "钱七您好，会员日今晚八点开始", "1", "1"}}));
     // Sent contacts show "N"; the refused one, the over-long one and the bad number keep "Y".
-    QCOMPARE(Marks(model), QStringLiteral("YNYNYN"));
+    QCOMPARE(GridMarks(model), QStringLiteral("YNYNYN"));
     QVERIFY(TheAppState().balanceStale);
 
     // A second press reaches only the contact the gateway refused.
@@ -296,8 +283,8 @@ void ContactSendTest::namedSendPersonalisesAndMarksSentContacts()
     QCOMPARE(dialogs.warnTexts(), QStringList{QStringLiteral("发送成功1个 发送失败0个")});
     QCOMPARE(m_sim.requests().size(), 4);
     QVERIFY(SentParams(m_sim.requests().last()).contains(QStringLiteral("Mobiles=13900000001")));
-    QCOMPARE(Marks(model), QStringLiteral("NNYNYN"));
-    QCOMPARE(Names(model).size(), 6);
+    QCOMPARE(GridMarks(model), QStringLiteral("NNYNYN"));
+    QCOMPARE(GridNames(model).size(), 6);
 }
 
 void ContactSendTest::namedSendRefusesBeforeAnyRequest_data()
@@ -338,7 +325,7 @@ void ContactSendTest::namedSendRefusesBeforeAnyRequest()
     RunNamedSend(engine, dialogs, model, input, clock);
     QCOMPARE(dialogs.warnTexts(), QStringList{warning});
     QVERIFY(m_sim.requests().isEmpty());
-    QCOMPARE(Marks(model), QStringLiteral("Y"));
+    QCOMPARE(GridMarks(model), QStringLiteral("Y"));
     QVERIFY(!TheAppState().balanceStale);
 }
 

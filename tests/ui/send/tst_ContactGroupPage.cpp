@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 
 #include "AppTestFolder.h"
+#include "ContactGridRows.h"
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -34,6 +35,8 @@
 #include <memory>
 
 using namespace gwtest;
+using testsupport::GridMarks;
+using testsupport::GridNames;
 
 namespace {
 
@@ -73,22 +76,6 @@ bool MakeBook()
             return false;
     }
     return true;
-}
-
-QStringList Names(const ContactGridModel& model)
-{
-    QStringList out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out << model.row(i)[ContactText::Name];
-    return out;
-}
-
-QString Marks(const ContactGridModel& model)
-{
-    QString out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out += model.row(i).Sel;
-    return out;
 }
 
 } // namespace
@@ -179,14 +166,14 @@ private slots:
         QAbstractItemModelTester tester(&model());
         // Shown: the current contact group, the root.
         QCOMPARE(page().groupTree()->currentGroup(), qint64(1));
-        QCOMPARE(Names(model()).size(), 5);
+        QCOMPARE(GridNames(model()).size(), 5);
         // The third level hangs below the second, below the first, below the root.
         QTreeWidgetItem* third = page().groupTree()->itemOf(4);
         QVERIFY(third && third->parent() && third->parent()->parent()
                 && third->parent()->parent()->parent() == page().groupTree()->itemOf(1));
 
         choose(group);
-        QCOMPARE(Names(model()), names);
+        QCOMPARE(GridNames(model()), names);
         QCOMPARE(TheAppState().contactGroupId, contactGroupId);
         QCOMPARE(page().footer()->text(), QString::number(names.size()));
     }
@@ -196,20 +183,20 @@ private slots:
         model().SetMark(0, QLatin1Char('Y'));
         model().SetMark(2, QLatin1Char('Y'));
         page().button("反选")->click();
-        QCOMPARE(Marks(model()), QStringLiteral("NYNYY"));
+        QCOMPARE(GridMarks(model()), QStringLiteral("NYNYY"));
         page().button("全否")->click();
-        QCOMPARE(Marks(model()), QStringLiteral("NNNNN"));
+        QCOMPARE(GridMarks(model()), QStringLiteral("NNNNN"));
         page().button("全选")->click();
-        QCOMPARE(Marks(model()), QStringLiteral("YYYYY"));
+        QCOMPARE(GridMarks(model()), QStringLiteral("YYYYY"));
 
         // The search reaches the whole book, name, mobile number or messenger number; an
         // apostrophe is searched for like any other character.
         page().searchEdit()->setText(QStringLiteral("8765"));
         QTest::keyClick(page().searchEdit(), Qt::Key_Return);
-        QCOMPARE(Names(model()), QStringList{"三"});
+        QCOMPARE(GridNames(model()), QStringList{"三"});
         page().searchEdit()->setText(QStringLiteral("'"));
         QTest::keyClick(page().searchEdit(), Qt::Key_Return);
-        QCOMPARE(Names(model()), QStringList());
+        QCOMPARE(GridNames(model()), QStringList());
         QVERIFY(m_dialogs->warns.isEmpty());
     }
 
@@ -301,7 +288,7 @@ private slots:
         m_window->messageEdit()->setPlainText(QStringLiteral("<%=N%>先生，您的积分已到账"));
         m_window->button(QStringLiteral("发带姓名短信"))->click();
         QCOMPARE(m_dialogs->warnTexts(), QStringList{"发送成功2个 发送失败0个"});
-        QCOMPARE(Marks(model()), QStringLiteral("NNNNN"));
+        QCOMPARE(GridMarks(model()), QStringLiteral("NNNNN"));
         QStringList contents;
         for (const QJsonObject& r : m_sim.requests())
             if (r.value(QStringLiteral("path")).toString() == QLatin1String("/msgsend.do"))
