@@ -115,6 +115,8 @@ private slots:
         QVERIFY(m_sim.reset());
         QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
         m_folder = std::make_unique<AppTestFolder>();
+        // Sends at any hour: the hours question is the engine's and tested there.
+        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
         m_data = std::make_unique<TDMData>();
         QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
         QVERIFY(m_data->ApplySchemaChanges());
