@@ -3,6 +3,7 @@
 // 1600x1000x24") so that fonts and sizes are those of a desktop:
 //   OUTDIR/send-window-1366x768.png, OUTDIR/send-window-1024x700.png   the main window
 //   OUTDIR/send-segment-page.png, OUTDIR/send-personalised-page.png      two send tabs
+//   OUTDIR/send-contacts-page.png                                         the contact page
 //   OUTDIR/guide/*.png                                                    the guide's pictures
 
 #include "ScriptedDialogs.h"
@@ -11,6 +12,8 @@
 
 #include "core/base/AppState.h"
 #include "core/base/ConfigIni.h"
+#include "core/app/MainNavigation.h"
+#include "core/contacts/ContactGridModel.h"
 #include "core/db/TDMData.h"
 #include "core/tools/NumberTool.h"
 #include "ui/app/AppLook.h"
@@ -21,6 +24,7 @@
 #include "ui/app/TfMain.h"
 #include "ui/send/PersonalisedPage.h"
 #include "ui/send/SegmentPage.h"
+#include "ui/send/ContactGroupPage.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFSetText.h"
 
@@ -33,10 +37,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolBox>
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -62,6 +68,36 @@ void FillSendWindow(TfSendFromExcel& send, ScriptedDialogs& dialogs, const QStri
     send.suiButton12Click();
     send.messageEdit()->setPlainText(
         QStringLiteral("会员日通知：今晚八点开始全场优惠，欢迎光临！"));
+}
+
+// A small contact book: three groups below the root, a dozen contacts, two of them marked.
+void FillContactBook()
+{
+    QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName());
+    QSqlQuery q(db);
+    for (const auto& [id, name, parent] :
+         {std::tuple{2, "客户", 1}, std::tuple{3, "华南区", 2}, std::tuple{4, "供应商", 1}}) {
+        q.prepare(QStringLiteral("insert into ContactCat (CatID, CatName, PCatID) values (?,?,?)"));
+        q.addBindValue(id);
+        q.addBindValue(QString::fromUtf8(name));
+        q.addBindValue(parent);
+        q.exec();
+    }
+    const char* names[] = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊",
+                           "赵敏", "黄强", "周婷", "吴刚", "徐丽", "孙浩"};
+    for (int i = 0; i < 12; ++i) {
+        q.prepare(QStringLiteral("insert into ContactInfo (CatID, Name, Mobile, Sex, BirthDay, Tel, "
+                                 "QQ, CompanyName, Sel) values (?,?,?,?,?,?,?,?,'N')"));
+        q.addBindValue(2 + i % 3);
+        q.addBindValue(QString::fromUtf8(names[i]));
+        q.addBindValue(QStringLiteral("139%1").arg(10002000 + i * 137, 8, 10, QLatin1Char('0')));
+        q.addBindValue(i % 2 ? QStringLiteral("女") : QStringLiteral("男"));
+        q.addBindValue(QStringLiteral("198%1-%2-%3").arg(i % 10).arg(1 + i).arg(3 + i * 2));
+        q.addBindValue(QStringLiteral("0755-8%1").arg(1234560 + i));
+        q.addBindValue(QString::number(10000000 + i * 7919));
+        q.addBindValue(i % 3 ? QStringLiteral("维摩拉贸易") : QStringLiteral("南山电子"));
+        q.exec();
+    }
 }
 
 } // namespace
@@ -120,6 +156,20 @@ int main(int argc, char* argv[])
     }
     main.resize(1024, 700);
     ok &= Save(main, out + QStringLiteral("/guide/send-file.png"));
+
+    // "通讯录发送" with the whole book listed, two contacts marked and a named message.
+    FillContactBook();
+    const QVector<NavEntry>& entries = MainNavigationEntries();
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].caption == QStringLiteral("通讯录发送"))
+            main.RunEntry(i);
+    send->contactPage()->ShowGroup(1);
+    send->contactPage()->model()->SetMark(1, QLatin1Char('Y'));
+    send->contactPage()->model()->SetMark(4, QLatin1Char('Y'));
+    send->messageEdit()->setPlainText(QStringLiteral("<%=N%><%=S%>您好，会员日今晚八点开始，欢迎光临！"));
+    main.resize(1366, 768);
+    ok &= Save(main, out + QStringLiteral("/send-contacts-page.png"));
+    main.resize(1024, 700);
 
     main.lookupPanel()->edit()->setText(QStringLiteral("13800138000"));
     main.lookupPanel()->Search();

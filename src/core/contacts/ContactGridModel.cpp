@@ -298,6 +298,44 @@ void ContactGridModel::InvertMarks(InterruptFlag& interrupt, const RowYield& yie
     MarkLoop(interrupt, yield, true);
 }
 
+QVector<const ContactRow*> ContactGridModel::ShownRows() const
+{
+    QVector<const ContactRow*> rows;
+    rows.reserve(m_order.size());
+    for (int i : m_order)
+        rows << &m_rows[i];
+    return rows;
+}
+
+void ContactGridModel::SetAllMarks(QChar mark)
+{
+    for (int i : m_order)
+        m_rows[i].Sel = mark;
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, int(ContactColumn::Sel)),
+                         index(m_order.size() - 1, int(ContactColumn::Sel)));
+}
+
+void ContactGridModel::ToggleMarks()
+{
+    for (int i : m_order) {
+        ContactRow& r = m_rows[i];
+        r.Sel = r.Sel == QLatin1Char('Y') ? QLatin1Char('N') : QLatin1Char('Y');
+    }
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, int(ContactColumn::Sel)),
+                         index(m_order.size() - 1, int(ContactColumn::Sel)));
+}
+
+void ContactGridModel::SetMark(int gridRow, QChar mark)
+{
+    if (gridRow < 0 || gridRow >= m_order.size())
+        return;
+    m_rows[m_order[gridRow]].Sel = mark;
+    const QModelIndex at = index(gridRow, int(ContactColumn::Sel));
+    emit dataChanged(at, at);
+}
+
 QVector<qint64> ContactGridModel::MarkedIds() const
 {
     QVector<qint64> ids;

@@ -42,6 +42,13 @@ public:
 
     // The row shown at a grid row, and all shown rows in grid order.
     const ContactRow& row(int gridRow) const { return m_rows[m_order[gridRow]]; }
+    // The row at a grid index, or null for an invalid index.
+    const ContactRow* rowAt(const QModelIndex& index) const
+    {
+        return index.isValid() && index.row() < m_order.size() ? &row(index.row()) : nullptr;
+    }
+    // Every shown row, in grid order.
+    QVector<const ContactRow*> ShownRows() const;
     int loadedCount() const { return m_rows.size(); }
     // The text of a cell as the grid shows it.
     QString CellText(int gridRow, ContactColumn column) const;
@@ -50,6 +57,12 @@ public:
     // the interrupt flag is set. "反选": "N" becomes "Y", anything else "N".
     void MarkAll(InterruptFlag& interrupt, const RowYield& yield = {});
     void InvertMarks(InterruptFlag& interrupt, const RowYield& yield = {});
+    // The send pane's marks over the shown rows: "全选" and "全否" set every mark, "反选" turns
+    // "Y" into "N" and anything else into "Y".
+    void SetAllMarks(QChar mark);
+    void ToggleMarks();
+    // One shown row's mark (the named send sets "N" on every contact it reached).
+    void SetMark(int gridRow, QChar mark);
     // The IDs of the shown rows marked "Y", in grid order.
     QVector<qint64> MarkedIds() const;
 

@@ -45,6 +45,20 @@ QString MailPage(const QString& name, const QString& email)
     return page;
 }
 
+QString MailPageOf(const ContactRow* row)
+{
+    if (!row || (*row)[ContactText::EMail].isEmpty())
+        return QString();
+    return MailPage((*row)[ContactText::Name], (*row)[ContactText::EMail]);
+}
+
+QString ChatPageOf(const ContactRow* row, const std::function<QString(const QString&)>& link)
+{
+    if (!row || (*row)[ContactText::QQ].isEmpty())
+        return QString();
+    return link((*row)[ContactText::QQ]);
+}
+
 QString MessengerLink(const QString& number, const QString& site)
 {
     const QString n = Html(Percent(number));
@@ -55,10 +69,12 @@ QString MessengerLink(const QString& number, const QString& site)
         .arg(n, Html(Percent(site)), caption);
 }
 
-QString PresencePage(const QVector<const ContactRow*>& rows, const QString& site,
-                     InterruptFlag& interrupt, const RowYield& yield)
+namespace {
+
+QString PresenceTable(const QVector<const ContactRow*>& rows,
+                      const std::function<QString(const QString&)>& link,
+                      const std::function<bool()>& stop)
 {
-    interrupt = false;
     QString page = PageFrameStart();
     page += QStringLiteral("<tr><td>姓名</td><td>手机</td><td>电话</td><td>QQ</td></tr>");
     for (const ContactRow* row : rows) {
@@ -67,16 +83,43 @@ QString PresencePage(const QVector<const ContactRow*>& rows, const QString& site
             page += QStringLiteral("<tr bgcolor=\"#ffffff\">");
             for (ContactText f : {ContactText::Name, ContactText::Mobile, ContactText::Tel})
                 page += QStringLiteral("<td>") + Html((*row)[f]) + QStringLiteral("</td>");
-            page += QStringLiteral("<td>") + MessengerLink(qq, site)
-                    + QStringLiteral("</td></tr>");
+            page += QStringLiteral("<td>") + link(qq) + QStringLiteral("</td></tr>");
         }
-        if (yield)
-            yield();
-        if (interrupt)
+        if (stop && stop())
             break;
     }
     page += PageFrameEnd();
     return page;
+}
+
+} // namespace
+
+QString PresencePage(const QVector<const ContactRow*>& rows, const QString& site,
+                     InterruptFlag& interrupt, const RowYield& yield)
+{
+    interrupt = false;
+    return PresenceTable(
+        rows, [&site](const QString& qq) { return MessengerLink(qq, site); },
+        [&] {
+            if (yield)
+                yield();
+            return bool(interrupt);
+        });
+}
+
+QString SendPaneMessengerLink(const QString& number)
+{
+    const QString n = Html(Percent(number));
+    return QStringLiteral("<img src=\"http://wpa.qq.com/pa?p=1:%1:4\" alt=\"下载中\" "
+                          "border=\"0\"><a title=\"%2\" target=\"_blank\" "
+                          "href=\"http://wpa.qq.com/msgrd?V=1&amp;Uin=%1&amp;Site=%3"
+                          "&amp;Menu=yes\">%2 </a>")
+        .arg(n, Html(number), Html(Percent(QStringLiteral("客服"))));
+}
+
+QString SendPanePresencePage(const QVector<const ContactRow*>& rows)
+{
+    return PresenceTable(rows, &SendPaneMessengerLink, {});
 }
 
 QStringList MailRecipients(const QString& email)

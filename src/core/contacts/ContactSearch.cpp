@@ -120,3 +120,32 @@ ContactView FinderView(ContactFinder finder)
     }
     return {kAll, {}};
 }
+
+ContactView BirthdayView(const QDate& today)
+{
+    // The year is written before the month, so the text ends in separator, month, separator,
+    // day; a month or day may or may not carry its leading zero.
+    QStringList patterns;
+    const QStringList months{today.toString(QStringLiteral("MM")),
+                             today.toString(QStringLiteral("M"))};
+    const QStringList days{today.toString(QStringLiteral("dd")),
+                           today.toString(QStringLiteral("d"))};
+    for (QChar sep : {QLatin1Char('-'), QLatin1Char('/')}) {
+        for (const QString& m : months) {
+            for (const QString& d : days) {
+                const QString p = QLatin1Char('%') + sep + m + sep + d;
+                if (!patterns.contains(p))
+                    patterns << p;
+            }
+        }
+    }
+    QStringList terms;
+    QVariantList values;
+    for (const QString& p : patterns) {
+        terms << QStringLiteral("BirthDay like ?");
+        values << p;
+    }
+    return ContactView{QStringLiteral("select * from ContactInfo where ")
+                           + terms.join(QStringLiteral(" or ")),
+                       values};
+}

@@ -2,6 +2,7 @@
 
 #include "core/contacts/ContactStore.h"
 
+#include <QDate>
 #include <QString>
 #include <QVector>
 
@@ -60,3 +61,8 @@ enum class ContactFinder {
 // A duplicate finder lists every row for which a row with the same value and a higher ID
 // exists: deleting all it lists keeps the newest row of every value.
 ContactView FinderView(ContactFinder finder);
+
+// "本日生日": the contacts whose birthday falls on today's month and day, in the forms the
+// birthday column holds ("1980-05-09", "1980-5-9", "1980/05/09", "1980/5/9" and the mixes of
+// padded and unpadded month and day). A contact born on the 9th of another month is not listed.
+ContactView BirthdayView(const QDate& today);

@@ -83,6 +83,18 @@ QString ScheduleTooFarMessage(int maxTimelyDays)
         + QStringLiteral("天");
 }
 
+QString ScheduleCheckMessage(const QString& scheduleText, const QDateTime& now,
+                             int maxTimelyDays)
+{
+    const QDateTime at = ParseScheduleText(scheduleText);
+    if (!at.isValid())
+        return ScheduleInvalidMessage();
+    const double days = double(now.msecsTo(at)) / (24.0 * 3600.0 * 1000.0);
+    if (days > double(maxTimelyDays))
+        return ScheduleTooFarMessage(maxTimelyDays);
+    return QString();
+}
+
 SendRun::SendRun(SendQueue& queue, Dialogs& dialogs, QObject* parent)
     : QObject(parent)
     , m_queue(queue)
@@ -176,15 +188,10 @@ SendRunResult SendRun::Execute(const SendRunInput& input)
     // in the past is the gateway's business).
     const QString scheduleText = TrimControl(input.scheduleText);
     if (input.timed) {
-        const QDateTime at = ParseScheduleText(scheduleText);
-        if (!at.isValid()) {
-            m_dialogs.ShowWarn(ScheduleInvalidMessage(), false, kCaption);
-            result.end = SendRunEnd::Refused;
-            return result;
-        }
-        const double days = double(clock.now().msecsTo(at)) / (24.0 * 3600.0 * 1000.0);
-        if (days > double(app.maxTimelyDays)) {
-            m_dialogs.ShowWarn(ScheduleTooFarMessage(app.maxTimelyDays), false, kCaption);
+        const QString refusal =
+            ScheduleCheckMessage(scheduleText, clock.now(), app.maxTimelyDays);
+        if (!refusal.isEmpty()) {
+            m_dialogs.ShowWarn(refusal, false, kCaption);
             result.end = SendRunEnd::Refused;
             return result;
         }

@@ -98,3 +98,8 @@ QDateTime ParseScheduleText(const QString& text);
 
 // The refusal of a schedule too far ahead: "定时发送设置的日期超过了最大值30天".
 QString ScheduleTooFarMessage(int maxTimelyDays);
+
+// The check of a timed send's schedule before any request: the message refusing a schedule that
+// cannot be read or lies more than maxTimelyDays days after now (fractions of a day count), or
+// the empty text when it may go. A time in the past is the gateway's business.
+QString ScheduleCheckMessage(const QString& scheduleText, const QDateTime& now, int maxTimelyDays);

@@ -6,6 +6,7 @@
 #include "core/contacts/ContactPages.h"
 #include "core/db/TDMData.h"
 #include "ui/contacts/ContactGrid.h"
+#include "ui/contacts/GroupTree.h"
 #include "ui/contacts/CsvImportAction.h"
 #include "ui/contacts/TfContactInfoExt.h"
 #include "ui/contacts/TFormManage.h"
@@ -30,8 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kIdRole = Qt::UserRole;
 
 // Lets the window's pending input run now and then: often enough that a click on "中断操作"
 // lands at once, rarely enough that a long loop is not slowed down by it.
@@ -116,18 +115,10 @@ QWidget* TfMainContact::BuildGroupSide()
         buttons->addWidget(b);
         m_buttons << b;
     }
-    m_tree = new QTreeWidget(side);
+    m_tree = new GroupTree(side);
     m_tree->setObjectName(QStringLiteral("cxDBTreeList1"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TfMainContact::OnCurrentGroupChanged);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-        const qint64 id = item ? item->data(0, kIdRole).toLongLong() : 0;
-        TheAppState().contactGroupId = (id == 0 || id == ContactStore::kRootGroup)
-                                           ? int(ContactStore::kRootGroup)
-                                           : int(id);
-    });
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
 
@@ -291,56 +282,12 @@ void TfMainContact::FillTree()
     m_groupNames = GroupNames(groups);
     m_model->SetGroupNames(m_groupNames);
 
-    m_filling = true;
-    m_tree->clear();
-    QHash<qint64, QTreeWidgetItem*> items;
-    QHash<qint64, qint64> parents;
-    QVector<QTreeWidgetItem*> ordered;
-    for (const ContactGroup& g : groups) {
-        auto* item = new QTreeWidgetItem(QStringList{g.CatName});
-        item->setData(0, kIdRole, g.CatID);
-        ordered << item;
-        if (!items.contains(g.CatID)) {
-            items.insert(g.CatID, item);
-            parents.insert(g.CatID, g.PCatID);
-        }
-    }
-    // A group whose parent does not exist, or whose parent links run in a circle, stands at the
-    // top level.
-    auto reachesTop = [&](qint64 id) {
-        QSet<qint64> seen{id};
-        qint64 p = parents.value(id);
-        while (items.contains(p)) {
-            if (seen.contains(p))
-                return false;
-            seen.insert(p);
-            p = parents.value(p);
-        }
-        return true;
-    };
-    const QIcon topIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon childIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    for (QTreeWidgetItem* item : ordered) {
-        const qint64 id = item->data(0, kIdRole).toLongLong();
-        const qint64 parent = parents.value(id);
-        QTreeWidgetItem* parentItem = items.value(id) == item ? items.value(parent) : nullptr;
-        if (parentItem && parentItem != item && reachesTop(id)) {
-            parentItem->addChild(item);
-            item->setIcon(0, childIcon);
-        } else {
-            m_tree->addTopLevelItem(item);
-            item->setIcon(0, topIcon);
-        }
-    }
-    m_tree->expandAll();
-    m_filling = false;
+    m_tree->Fill(groups);
 
     // The last row, then the current contact group when it is in the tree; the group view
     // follows the tree's current row.
     if (!SelectGroup(TheAppState().contactGroupId)) {
-        QTreeWidgetItem* last = nullptr;
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-            last = *it;
+        QTreeWidgetItem* last = m_tree->lastItem();
         if (last)
             m_tree->setCurrentItem(last);
         else
@@ -350,34 +297,27 @@ void TfMainContact::FillTree()
 
 bool TfMainContact::SelectGroup(qint64 catId)
 {
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if ((*it)->data(0, kIdRole).toLongLong() == catId) {
-            if (m_tree->currentItem() == *it)
-                ShowGroup(catId);
-            else
-                m_tree->setCurrentItem(*it);
-            return true;
-        }
-    }
-    return false;
+    QTreeWidgetItem* item = m_tree->itemOf(catId);
+    if (!item)
+        return false;
+    if (m_tree->currentItem() == item)
+        ShowGroup(catId);
+    else
+        m_tree->setCurrentItem(item);
+    return true;
 }
 
 qint64 TfMainContact::currentGroup() const
 {
-    QTreeWidgetItem* item = m_tree->currentItem();
-    return item ? item->data(0, kIdRole).toLongLong() : 0;
+    return m_tree->currentGroup();
 }
 
 void TfMainContact::OnCurrentGroupChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
-    if (m_filling)
+    Q_UNUSED(previous);
+    if (m_tree->filling())
         return;
-    if (previous)
-        previous->setIcon(0, style()->standardIcon(previous->parent() ? QStyle::SP_DirClosedIcon
-                                                                       : QStyle::SP_DirIcon));
-    if (current)
-        current->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-    ShowGroup(current ? current->data(0, kIdRole).toLongLong() : 0);
+    ShowGroup(GroupTree::GroupOf(current));
 }
 
 void TfMainContact::Busy(bool on)
@@ -436,10 +376,7 @@ void TfMainContact::ReportError(const QString& error)
 
 const ContactRow* TfMainContact::CurrentRow() const
 {
-    const QModelIndex current = m_grid->currentIndex();
-    if (!current.isValid() || current.row() >= m_model->rowCount())
-        return nullptr;
-    return &m_model->row(current.row());
+    return m_model->rowAt(m_grid->currentIndex());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -741,26 +678,23 @@ void TfMainContact::btnSendListClick()
 
 void TfMainContact::SendMail()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::EMail].isEmpty() || !m_showPage)
-        return;
-    m_showPage(MailPage((*row)[ContactText::Name], (*row)[ContactText::EMail]));
+    const QString page = MailPageOf(CurrentRow());
+    if (!page.isEmpty() && m_showPage)
+        m_showPage(page);
 }
 
 void TfMainContact::MessengerChat()
 {
-    const ContactRow* row = CurrentRow();
-    if (!row || (*row)[ContactText::QQ].isEmpty() || !m_showPage)
-        return;
-    m_showPage(MessengerLink((*row)[ContactText::QQ], TheAppState().appTitle));
+    const QString site = TheAppState().appTitle;
+    const QString page = ChatPageOf(
+        CurrentRow(), [&site](const QString& number) { return MessengerLink(number, site); });
+    if (!page.isEmpty() && m_showPage)
+        m_showPage(page);
 }
 
 void TfMainContact::MessengerPresence()
 {
-    QVector<const ContactRow*> rows;
-    rows.reserve(m_model->rowCount());
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        rows << &m_model->row(r);
+    const QVector<const ContactRow*> rows = m_model->ShownRows();
     QString page;
     RunBulk(nullptr, [&](const RowYield& yield) {
         page = PresencePage(rows, TheAppState().appTitle, m_interrupt, yield);

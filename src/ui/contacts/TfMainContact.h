@@ -2,6 +2,7 @@
 
 #include "core/contacts/ContactSearch.h"
 #include "core/contacts/ContactStore.h"
+#include "ui/contacts/GroupTree.h"
 
 #include <QWidget>
 
@@ -71,7 +72,7 @@ public:
     static QString LayoutSection() { return QStringLiteral("fMainContactDBGridEh1GridLayout"); }
 
     // Widgets, for the main window and tests.
-    QTreeWidget* groupTree() const { return m_tree; }
+    GroupTree* groupTree() const { return m_tree; }
     ContactGrid* grid() const { return m_grid; }
     ContactGridModel* model() const { return m_model; }
     ContactGridFooter* footer() const { return m_footer; }
@@ -129,10 +130,9 @@ private:
     InterruptFlag m_interrupt{false};
     GroupNames m_groupNames;
     quint64 m_loadGeneration = 0;
-    bool m_filling = false;
     bool m_bulk = false;
 
-    QTreeWidget* m_tree = nullptr;
+    GroupTree* m_tree = nullptr;
     ContactGrid* m_grid = nullptr;
     ContactGridFooter* m_footer = nullptr;
     QLineEdit* m_quick = nullptr;

@@ -3,6 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/base/Dialogs.h"
 #include "core/send/SendQueue.h"
+#include "core/send/ContactSend.h"
+#include "ui/contacts/TFWeb.h"
 #include "ui/send/ContactGroupPage.h"
 #include "ui/send/ExcelImportPage.h"
 #include "ui/send/PersonalisedPage.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -40,7 +43,7 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("suiPageControl1"));
     m_importPage = new ExcelImportPage(*m_queue, dialogs);
-    m_contactPage = new ContactGroupPage;
+    m_contactPage = new ContactGroupPage(*m_queue, dialogs);
     m_segmentPage = new SegmentPage(*m_queue, dialogs);
     m_personalPage = new PersonalisedPage(dialogs);
     m_tabs->addTab(m_importPage, QStringLiteral("从Excel发送"));
@@ -109,6 +112,18 @@ TfSendFromExcel::TfSendFromExcel(Dialogs& dialogs, QWidget* parent)
     connect(&sheetEngine, &SendEngine::runEnded, m_progress, &QWidget::hide);
     connect(m_progress, &SendProgressWindow::stopRequested, &sheetEngine,
             &SendEngine::requestStop);
+    connect(m_contactPage, &ContactGroupPage::numbersCollected, this,
+            [this](const QStringList& numbers) { AddToQueue(numbers); });
+    connect(m_contactPage, &ContactGroupPage::namedSendRequested, this,
+            [this] { RunNamedSendOfPage(); });
+    m_contactPage->setPageShower([this](const QString& html) {
+        // One browser window for the pane's mail and messenger pages, made on first use.
+        if (!m_web)
+            m_web = new TFWeb(m_dialogs, this);
+        m_web->ShowPage(html);
+    });
+    connect(&m_run->engine(), &SendEngine::runningChanged, this,
+            [this](bool running) { SetRunning(running); });
     connect(m_composer, &SendComposer::sendRequested, this, [this] { suiSendMsgClick(); });
     connect(m_run, &SendRun::runningChanged, this, [this](bool running) { SetRunning(running); });
     connect(m_run, &SendRun::messagePrepared, this, [this](const QString& text) {
@@ -238,8 +253,20 @@ void TfSendFromExcel::SetRunning(bool running)
     const bool on = !running && !m_importPage->importBusy();
     m_importPage->setSendRunning(running);
     m_segmentPage->setSendRunning(running);
+    m_contactPage->setSendRunning(running);
     m_queuePanel->setEditingEnabled(on);
     m_composer->setSendEnabled(on);
+}
+
+bool TfSendFromExcel::ScheduleAccepted()
+{
+    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
+    if (!refusal.isEmpty()) {
+        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+        return false;
+    }
+    m_composer->UpdateScheduleText();
+    return true;
 }
 
 void TfSendFromExcel::suiSendMsgClick()
@@ -252,17 +279,28 @@ void TfSendFromExcel::suiSendMsgClick()
         m_personalPage->suiButton38Click();
         return;
     }
-    const QString refusal = m_composer->ScheduleRefusal(SystemTime());
-    if (!refusal.isEmpty()) {
-        m_dialogs.ShowWarn(refusal, false, QStringLiteral("Velmora"));
+    if (!ScheduleAccepted())
         return;
-    }
-    m_composer->UpdateScheduleText();
     SendRunInput input;
     input.message = messageEdit()->toPlainText();
     input.timed = m_composer->timed();
     input.scheduleText = m_queue->scheduleText();
     m_run->Run(input);
+}
+
+void TfSendFromExcel::RunNamedSendOfPage()
+{
+    if (SendEngine::AnyRunning())
+        return;
+    if (!ScheduleAccepted())
+        return;
+    NamedSendInput input;
+    input.message = messageEdit()->toPlainText();
+    input.mobileTarget = mobileTarget()->isChecked();
+    input.timed = m_composer->timed();
+    input.scheduleText = m_queue->scheduleText();
+    RunNamedSend(m_run->engine(), m_dialogs, *m_contactPage->model(), input,
+                 m_clock ? *m_clock : SystemTime());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,19 +369,25 @@ void TfSendFromExcel::Timer2Timer()
 
 QPushButton* TfSendFromExcel::button(const QString& caption) const
 {
-    // Several tabs have a "全选" or a "停止": the one on the page in view comes first.
-    QPushButton* hidden = nullptr;
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        if (b->text() != caption || b->window() != window())
-            continue;
-        if (b->isVisible())
+    // Several tabs have a "全选" or an "添加手机号码": the one of the tab in front is meant.
+    QWidget* front = m_tabs->currentWidget();
+    for (QPushButton* b : front->findChildren<QPushButton*>())
+        if (b->text() == caption && b->window() == window())
             return b;
-        if (!hidden)
-            hidden = b;
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        bool onOtherTab = false;
+        for (int i = 0; i < m_tabs->count(); ++i)
+            onOtherTab |= m_tabs->widget(i) != front && m_tabs->widget(i)->isAncestorOf(b);
+        if (b->text() == caption && b->window() == window() && !onOtherTab)
+            return b;
     }
-    return hidden;
+    return nullptr;
 }
 
+void TfSendFromExcel::suiButton19Click() { m_contactPage->suiButton19Click(); }
+void TfSendFromExcel::suiButton10Click() { m_contactPage->suiButton10Click(); }
+void TfSendFromExcel::suiButton11Click() { m_contactPage->suiButton11Click(); }
+void TfSendFromExcel::suiButton25Click() { m_contactPage->suiButton25Click(); }
 void TfSendFromExcel::suiButton14Click() { m_queuePanel->suiButton14Click(); }
 void TfSendFromExcel::suiButton15Click() { m_queuePanel->suiButton15Click(); }
 void TfSendFromExcel::suiButton16Click() { m_queuePanel->suiButton16Click(); }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class Clock;
 class ContactGroupPage;
 class Dialogs;
 class ExcelImportPage;
@@ -32,6 +33,7 @@ class SendProgressWindow;
 class SendQueue;
 class SendQueuePanel;
 class TFSetText;
+class TFWeb;
 
 // The send window: four tabs of ways to collect recipients ("从Excel发送", "通讯录发送",
 // "手机号码段发送", "个性短信"), the send queue with the single-number entry, and the message box
@@ -82,6 +84,10 @@ public:
     void suiButton39Click();   // "清空"
     void suiButton27Click();   // "处理号码"
     void suiButton40Click();   // "从剪贴板提取号码"
+    void suiButton19Click();   // "添加选中组"
+    void suiButton10Click();   // "添加手机号码" of the contact page
+    void suiButton11Click();   // "添加小灵通号码" of the contact page
+    void suiButton25Click();   // "发带姓名短信"
     void Timer1Timer();
     void Timer2Timer();
 
@@ -96,6 +102,9 @@ public:
     ExcelImportPage* importPage() const { return m_importPage; }
     SegmentPage* segmentPage() const { return m_segmentPage; }
     PersonalisedPage* personalPage() const { return m_personalPage; }
+    ContactGroupPage* contactPage() const { return m_contactPage; }
+    // The clock of the named send's schedule check; the computer's by default.
+    void setClock(const Clock* clock) { m_clock = clock; }
     SendQueuePanel* queuePanel() const { return m_queuePanel; }
     SendComposer* composer() const { return m_composer; }
     QTabWidget* tabs() const { return m_tabs; }
@@ -126,7 +135,8 @@ public:
     QSpinBox* extractLengthSpin() const;
     QProgressBar* importProgress() const;
     TFSetText* numberToolWindow() const;
-    // A button of the window by its caption; null when none.
+    // A button of the window by its caption (of the tab in front when several tabs have one);
+    // null when none.
     QPushButton* button(const QString& caption) const;
     // The captions the guided highlight colours, in workflow order.
     QWidget* highlightTarget(GuidedHighlight::Target target) const;
@@ -144,6 +154,10 @@ private:
     void SetHighlight(QWidget* target, bool red);
     void SetRunning(bool running);
     void AddToQueue(const QStringList& numbers);
+    void RunNamedSendOfPage();
+    // The schedule of a timed send checked before a send starts (refused with its message), and
+    // the queue's schedule text brought up to date.
+    bool ScheduleAccepted();
 
     Dialogs& m_dialogs;
     SendQueue* m_queue;
@@ -160,4 +174,6 @@ private:
     SendQueuePanel* m_queuePanel = nullptr;
     SendComposer* m_composer = nullptr;
     SendProgressWindow* m_progress = nullptr;
+    TFWeb* m_web = nullptr;
+    const Clock* m_clock = nullptr;
 };

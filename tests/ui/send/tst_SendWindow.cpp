@@ -19,6 +19,7 @@
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "ui/history/GridExportOpener.h"
+#include "ui/send/NotePage.h"
 #include "ui/send/SendProgressWindow.h"
 #include "core/send/SendQueue.h"
 #include "ui/send/TfSendFromExcel.h"
@@ -241,8 +242,8 @@ private slots:
         QVERIFY(shown->isVisible());
         QCOMPARE(window().sendTabs(), tabs);
         // The pages still to be built say so instead of standing empty.
-        if (shown->inherits("NotePage")) {
-            auto* note = shown->findChild<QLabel*>();
+        if (auto* stub = qobject_cast<NotePage*>(shown)) {
+            QLabel* note = stub->noteLabel();
             QVERIFY(note && !note->text().isEmpty() && note->isVisible());
         }
     }
