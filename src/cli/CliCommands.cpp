@@ -213,6 +213,24 @@ bool OpenData(TDMData& data, QTextStream& err)
 
 // The requests whose result nobody knows: rows a run left pending (no run of ours is active
 // now) become unknown, and all unknown ones are listed. -1 when the journal cannot be read.
+// The check before sending, printed.
+class PrintedSendCheck : public SendCheckPresenter {
+public:
+    explicit PrintedSendCheck(QTextStream& out)
+        : m_out(out)
+    {
+    }
+    bool ConfirmSend(const SendCheckSummary& summary,
+                     const std::function<SendCheckSummary()>&) override
+    {
+        m_out << SendCheckText(summary) << Qt::endl;
+        return true;
+    }
+
+private:
+    QTextStream& m_out;
+};
+
 int ListUnknownRequests(SendJournalStore& journal, QTextStream& out, QTextStream& err)
 {
     QString error;
@@ -339,6 +357,9 @@ int RunSendCommand(const CliArguments& a, TerminalDialogs& dialogs, QTextStream&
         << Qt::endl;
 
     SendRun run(queue, dialogs);
+    // The same summary the check window shows; the command itself is the confirmation.
+    PrintedSendCheck check(out);
+    run.engine().setCheckPresenter(&check);
     // --yes agrees to the questions, never to sending the same thing twice.
     if (a.resend)
         run.setRepeatAnswer(RepeatAnswer::ResendAll);

@@ -74,6 +74,7 @@ private slots:
     void sendsASpreadsheetWithTheGivenAccount();
     void timedSend();
     void repeatWithoutTerminalIsNotSent();
+    void stopListCheckAndHoursInASend();
     void questionsWithoutTerminalCountAsNo();
     void balanceStopExitsNonZero();
     void balance();
@@ -141,7 +142,9 @@ void VelmoraCliTest::writeConfig(bool savedPassword, int kind)
     const QString ini = QStringLiteral("[SysInfo]\r\nSaveUserInfo=Y\r\nUserID=%1\r\nPassword=%2\r\n"
                                        "\r\n[Sms]\r\nServer=127.0.0.1\r\nport=%3\r\nType=%4\r\n"
                                        "LiChar=;\r\nSendCount=100\r\nCharCount=70;58\r\nindex=0\r\n"
-                                       "maxTimelyDay=30\r\n")
+                                       "maxTimelyDay=30\r\n"
+                                       // Sends at any hour; the hours have a test of their own.
+                                       "SendHoursCheck=0\r\n")
                             .arg(kUser, scrambled)
                             .arg(m_sim.port())
                             .arg(kind);
@@ -253,6 +256,40 @@ void VelmoraCliTest::timedSend()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(QStringLiteral("定时发送设置的日期超过了最大值30天")), qPrintable(r.out));
     QCOMPARE(sendRequests().size(), 1);
+}
+
+void VelmoraCliTest::stopListCheckAndHoursInASend()
+{
+    // Hours that begin an hour from now: the send starts outside them, whatever the time.
+    const QTime now = QTime::currentTime();
+    ConfigIni ini(m_dataDir + "/config.ini");
+    QVERIFY(ini.WriteString("Sms", "SendHoursFrom", now.addSecs(3600).toString("hh:mm")));
+    QVERIFY(ini.WriteString("Sms", "SendHoursTo", now.addSecs(7200).toString("hh:mm")));
+    QVERIFY(ini.WriteBool("Sms", "SendHoursCheck", true));
+    const QStringList numbers = Numbers(150);
+    const QString file = writeFile("numbers.txt", numbers.join("\n").toLatin1());
+    CliRun r = run({"stoplist", "add", numbers.at(3), numbers.at(120)});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+
+    // Nobody at a terminal to agree to the hours: refused before the first request.
+    r = run({"send", "--numbers", file, "--text", kText});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.out.contains(QStringLiteral("不在发送时段")), qPrintable(r.out));
+    QCOMPARE(sendRequests().size(), 0);
+
+    r = run({"send", "--numbers", file, "--text", kText, "--yes"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    // The check's summary, then the closing one.
+    QVERIFY2(r.out.contains(QStringLiteral("共2组，148个号码")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("已排除退订号码：2个")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("发送成功2组 共有148个 已排除退订号码2个")),
+             qPrintable(r.out));
+    QStringList sent;
+    for (const QJsonObject& request : sendRequests())
+        sent += request.value("params").toObject().value("Mobiles").toString().split(';');
+    QCOMPARE(sent.size(), 148);
+    QVERIFY(!sent.contains(numbers.at(3)));
+    QVERIFY(!sent.contains(numbers.at(120)));
 }
 
 void VelmoraCliTest::repeatWithoutTerminalIsNotSent()

@@ -51,6 +51,16 @@ inline QStringList LabelsInterpretingMarkup(QWidget* root, const QString& marker
     return found;
 }
 
+// Lets every pending layout run: a layout change posts further layout requests to the parents,
+// so one round of events is not always enough on a busy machine.
+inline void SettleLayouts()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
 // Whether a button is as wide as its caption needs. A button given a fixed width on purpose (a
 // small "..." button beside a field) is taken as it is.
 inline bool CaptionFits(const QAbstractButton* b)

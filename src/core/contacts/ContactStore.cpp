@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const QStringList& Titles()
@@ -72,13 +76,70 @@ ColumnSlot SlotOf(const char* name)
     return places.value(QByteArray(name).toLower());
 }
 
-QString ColumnText(sqlite3_stmt* st, int i)
+// The texts of one result column as they are read. A book repeats most of its values (sex,
+// department, job, the date added, the company), so the last few distinct short texts of the
+// column are kept and a repeat shares the text read before instead of making a new one; that
+// saves an allocation per cell for the rows of a large view, and their memory. A column whose
+// values hardly repeat (names, numbers) stops looking after a few hundred rows.
+class ColumnTexts {
+public:
+    QString Read(sqlite3_stmt* st, int i)
+    {
+        if (sqlite3_column_type(st, i) == SQLITE_NULL)
+            return QString();
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        if (n == 0)
+            return QString(QLatin1String(""));
+        if (m_off || n > kLongest)
+            return QString::fromUtf8(p, n);
+        for (int e = 0; e < m_used; ++e) {
+            if (m_entries[e].size == n && std::memcmp(m_entries[e].bytes, p, size_t(n)) == 0) {
+                ++m_hits;
+                return m_entries[e].text;
+            }
+        }
+        Entry& entry = m_entries[m_next];
+        m_next = (m_next + 1) % kEntries;
+        m_used = std::max(m_used, m_next == 0 ? kEntries : m_next);
+        entry.size = n;
+        std::memcpy(entry.bytes, p, size_t(n));
+        entry.text = QString::fromUtf8(p, n);
+        if (++m_misses == kTrial && m_hits < kTrial)
+            m_off = true;
+        return entry.text;
+    }
+
+private:
+    static constexpr int kEntries = 8;
+    static constexpr int kLongest = 48;
+    static constexpr int kTrial = 256;
+    struct Entry {
+        int size = 0;
+        char bytes[kLongest];
+        QString text;
+    };
+    Entry m_entries[kEntries];
+    int m_used = 0;
+    int m_next = 0;
+    int m_hits = 0;
+    int m_misses = 0;
+    bool m_off = false;
+};
+
+// The first character of a text column ("Sel"), without making a text for it.
+QChar FirstChar(sqlite3_stmt* st, int i)
 {
     if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        return QString();
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QChar();
+    const auto* p = reinterpret_cast<const unsigned char*>(sqlite3_column_text(st, i));
     const int n = sqlite3_column_bytes(st, i);
-    return n == 0 ? QString(QLatin1String("")) : QString::fromUtf8(p, n);
+    if (n == 0)
+        return QChar();
+    if (p[0] < 0x80)
+        return QChar(p[0]);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
+    return text.isEmpty() ? QChar() : text.at(0);
 }
 
 bool Bind(sqlite3_stmt* st, int index, const QVariant& v)
@@ -308,6 +369,8 @@ bool ContactStore::Load(const ContactView& view, ContactRows* rows)
     for (int i = 0; i < columns; ++i)
         places[i] = SlotOf(sqlite3_column_name(st, i));
 
+    std::vector<ColumnTexts> texts(static_cast<size_t>(columns));
+
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         ContactRow row;
@@ -326,13 +389,11 @@ bool ContactStore::Load(const ContactView& view, ContactRows* rows)
                 row.hasScore = sqlite3_column_type(st, i) != SQLITE_NULL;
                 row.Score = sqlite3_column_double(st, i);
                 break;
-            case Slot::Sel: {
-                const QString sel = ColumnText(st, i);
-                row.Sel = sel.isEmpty() ? QChar() : sel.at(0);
+            case Slot::Sel:
+                row.Sel = FirstChar(st, i);
                 break;
-            }
             case Slot::Text:
-                row.text[places[i].text] = ColumnText(st, i);
+                row.text[places[i].text] = texts[size_t(i)].Read(st, i);
                 break;
             }
         }

@@ -11,8 +11,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -92,6 +95,84 @@ std::optional<QString> DateTimeText(const QString& v)
         return std::nullopt;
     return QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
+
+// One prepared insert of the import. On SQLite the values go straight to the engine: binding
+// through the SQL module formats and looks up a placeholder name for every value, which cost
+// more than storing the row. Other drivers go through the SQL module as before.
+class RowInsert {
+public:
+    explicit RowInsert(QSqlDatabase db) : m_query(db)
+    {
+        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            m_handle = *static_cast<sqlite3* const*>(v.data());
+    }
+    ~RowInsert() { sqlite3_finalize(m_statement); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    bool Prepare(const QString& sql)
+    {
+        if (!m_handle)
+            return m_query.prepare(sql);
+        const QByteArray utf8 = sql.toUtf8();
+        return sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &m_statement,
+                                  nullptr)
+            == SQLITE_OK;
+    }
+
+    // Binds the values in order and runs the insert; false when the engine refused the row
+    // (the row's own changes are then undone by the engine).
+    bool Exec(const QVector<const QVariant*>& values)
+    {
+        if (!m_handle) {
+            for (int i = 0; i < values.size(); ++i)
+                m_query.bindValue(i, *values[i]);
+            return m_query.exec();
+        }
+        bool ok = true;
+        for (int i = 0; i < values.size() && ok; ++i)
+            ok = Bind(i + 1, *values[i]);
+        ok = ok && sqlite3_step(m_statement) == SQLITE_DONE;
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return ok;
+    }
+
+private:
+    // The value as the SQL module binds it: null, a whole number, a real number or a text.
+    bool Bind(int index, const QVariant& v)
+    {
+        if (v.isNull())
+            return sqlite3_bind_null(m_statement, index) == SQLITE_OK;
+        switch (v.userType()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(m_statement, index, v.toLongLong()) == SQLITE_OK;
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_statement, index, v.toDouble()) == SQLITE_OK;
+        default: {
+            // Handed over as UTF-8, the database's own encoding, and kept until the row is
+            // stored: the engine's own conversion from UTF-16 is a slow one.
+            if (m_texts.size() < index)
+                m_texts.resize(index);
+            QByteArray& utf8 = m_texts[index - 1];
+            utf8 = v.toString().toUtf8();
+            return sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
+                                     SQLITE_STATIC)
+                == SQLITE_OK;
+        }
+        }
+    }
+
+    QSqlQuery m_query;
+    sqlite3* m_handle = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QVector<QByteArray> m_texts; // the bound texts of the row in hand
+};
 
 class CsvImporter {
 public:
@@ -300,7 +381,8 @@ CsvImportResult ImportCsvFile(QSqlDatabase db, const QString& fileName, const QS
     // Inserts by the set of columns a record fills: usually one shape for the whole file. A
     // failed insert takes back only itself (SQLite undoes a failing statement whole), so the
     // records before it stay in the transaction.
-    QHash<QByteArray, QSqlQuery> inserts;
+    QHash<QByteArray, std::shared_ptr<RowInsert>> inserts;
+    QVector<const QVariant*> bound;
     const QString quotedTable = QuoteName(db, table);
     QVector<QVariant> slotValue(slotColumns.size());
     QByteArray shape(slotColumns.size(), '\0');
@@ -328,23 +410,23 @@ CsvImportResult ImportCsvFile(QSqlDatabase db, const QString& fileName, const QS
                     if (shape[slot])
                         quoted << QuoteName(db, slotColumns[slot]);
                 }
-                QSqlQuery q(db);
+                auto q = std::make_shared<RowInsert>(db);
                 const QString sql = quoted.isEmpty()
                     ? QStringLiteral("insert into %1 default values").arg(quotedTable)
                     : QStringLiteral("insert into %1 (%2) values (%3)")
                           .arg(quotedTable, quoted.join(QStringLiteral(", ")),
                                QStringList(quoted.size(), QStringLiteral("?"))
                                    .join(QStringLiteral(", ")));
-                if (!q.prepare(sql))
+                if (!q->Prepare(sql))
                     throw RowError();
                 insert = inserts.insert(shape, q);
             }
-            int position = 0;
+            bound.clear();
             for (int slot = 0; slot < slotColumns.size(); ++slot) {
                 if (shape[slot])
-                    insert->bindValue(position++, slotValue[slot]);
+                    bound.push_back(&slotValue[slot]);
             }
-            stored = insert->exec();
+            stored = (*insert)->Exec(bound);
         } catch (const RowError&) {
         }
         if (stored)

@@ -49,6 +49,9 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
     QString err;
     if (!ExecSql(db, QStringLiteral("PRAGMA journal_mode=WAL"), &err)
         || !ExecSql(db, QStringLiteral("PRAGMA synchronous=FULL"), &err)
+        // The contact book of a business reads its 100,000 rows again each time a group is
+        // picked; with the default page cache of 2 MB every such read goes back to the file.
+        || !ExecSql(db, QStringLiteral("PRAGMA cache_size=-65536"), &err)
         || !RegisterJetFunctions(db)) {
         if (error)
             *error = err.isEmpty() ? QStringLiteral("cannot prepare the database") : err;

@@ -28,18 +28,20 @@ QString TCSVFile::JoinLines(const QString& text)
     QString out;
     out.reserve(text.size() + text.size() / 32 + 2);
     const qsizetype n = text.size();
+    const QChar* const data = text.constData();
+    // The text between two line breaks is copied in one piece.
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\r\n");
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
-        } else {
-            out += c;
-        }
+        const QChar c = data[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out.append(data + start, i - start);
+        out += QLatin1String("\r\n");
+        if (c == QLatin1Char('\r') && i + 1 < n && data[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
+    out.append(data + start, n - start);
     if (!out.endsWith(QLatin1String("\r\n")))
         out += QLatin1String("\r\n");
     return out;

@@ -135,18 +135,25 @@ int SendJournalStore::MarkInterrupted(QString* error)
     return q.numRowsAffected();
 }
 
-QList<JournalEntry> SendJournalStore::Unknown(QString* error)
+QList<JournalEntry> SendJournalStore::Select(const char* where, const char* order,
+                                             QString* error)
 {
     QList<JournalEntry> list;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select %1 from SendJournal where State = 'unknown' order by ID")
-                    .arg(QLatin1String(kColumns)))) {
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select %1 from SendJournal where %2 order by %3")
+                    .arg(QLatin1String(kColumns), QLatin1String(where), QLatin1String(order)))) {
         Fail(q, error);
         return list;
     }
     while (q.next())
         list.append(EntryOf(q));
     return list;
+}
+
+QList<JournalEntry> SendJournalStore::Unknown(QString* error)
+{
+    return Select("State = 'unknown'", "ID", error);
 }
 
 bool SendJournalStore::Resolve(const QList<qint64>& ids, QString* error)
@@ -159,6 +166,39 @@ bool SendJournalStore::Resolve(const QList<qint64>& ids, QString* error)
         q.bindValue(0, id);
         if (!q.exec())
             return Fail(q, error);
+    }
+    return true;
+}
+
+QList<JournalEntry> SendJournalStore::FailedAndUnknown(QString* error)
+{
+    return Select("State in ('failed', 'unknown')", "ID desc", error);
+}
+
+bool SendJournalStore::RemoveFailedOrUnknown(const QList<qint64>& ids, QString* error)
+{
+    if (!m_db.transaction()) {
+        if (error)
+            *error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(m_db);
+    bool ok = q.prepare(QStringLiteral(
+        "delete from SendJournal where ID = ? and State in ('failed', 'unknown')"));
+    for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+        q.bindValue(0, ids.at(i));
+        ok = q.exec();
+    }
+    if (!ok) {
+        Fail(q, error);
+        m_db.rollback();
+        return false;
+    }
+    if (!m_db.commit()) {
+        if (error)
+            *error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
     }
     return true;
 }

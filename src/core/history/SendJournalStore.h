@@ -57,10 +57,19 @@ public:
     QList<JournalEntry> Unknown(QString* error = nullptr);
     // Marks unknown requests as dealt with. False when a statement failed.
     bool Resolve(const QList<qint64>& ids, QString* error = nullptr);
+    // The failed and unknown requests, newest first, for the history's "失败与未知" page.
+    QList<JournalEntry> FailedAndUnknown(QString* error = nullptr);
+    // Deletes failed and unknown requests; pending and accepted ones are never touched (a
+    // pending row belongs to a request that may be on its way). False when a statement failed;
+    // nothing is deleted then.
+    bool RemoveFailedOrUnknown(const QList<qint64>& ids, QString* error = nullptr);
     // One entry by ID; an entry with ID 0 when there is none.
     JournalEntry Entry(qint64 id);
 
 private:
+    // The entries matching a condition of this class's own (never the user's text).
+    QList<JournalEntry> Select(const char* where, const char* order, QString* error);
+
     QSqlDatabase m_db;
     QSqlQuery m_add;
     QSqlQuery m_outcome;

@@ -2,12 +2,17 @@
 
 #include "core/base/AppState.h"
 #include "core/base/Clock.h"
+#include "core/base/ConfigIni.h"
 #include "core/base/Dialogs.h"
 #include "core/base/ResponsiveCall.h"
 #include "core/base/SendActivity.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
+#include "core/history/StopListStore.h"
+#include "core/send/NumberSet.h"
+#include "core/send/SendHours.h"
+#include "core/send/StopList.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -25,12 +30,17 @@ namespace {
 
 const QString kCaption = QStringLiteral("Velmora");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+// Requests journalled by one commit ahead of their sending. The disk's wait for a commit is
+// shared by that many requests, and after a crash at most that many (plus the answered ones
+// not yet recorded) come back as "发送结果未知".
+constexpr int kJournalWindow = 16;
 
 // Sends of this program in progress, from their first question on, and send loops among them.
 // Every send lives on the user-interface thread, so plain counters do.
 int g_activities = 0;
 int g_loops = 0;
 QList<SendEngine*> g_engines;
+SendCheckPresenter* g_defaultCheckPresenter = nullptr;
 
 QString ReadFailureMessage(const QString& error)
 {
@@ -181,6 +191,60 @@ private:
     qint64 m_second = 0;
     QString m_text;
 };
+
+// The separator of an item's numbers: the queue joins them with ';' or ',' (its setting), a
+// single number has none.
+QChar SeparatorOf(const QString& numbers)
+{
+    for (const QChar c : numbers) {
+        if (c == QLatin1Char(';') || c == QLatin1Char(','))
+            return c;
+    }
+    return QLatin1Char(';');
+}
+
+QStringList SplitNumbers(const QString& numbers)
+{
+    return numbers.split(SeparatorOf(numbers), Qt::SkipEmptyParts);
+}
+
+// Leaves out of an item the numbers `drop` says so, in what is sent and in what is recorded
+// alike. False when no number is left.
+template <typename Drop>
+bool LeaveOutNumbers(SendItem& item, const Drop& drop, qsizetype* leftOut)
+{
+    const QChar sep = SeparatorOf(item.numbers);
+    const QStringList sent = item.numbers.split(sep, Qt::SkipEmptyParts);
+    QList<bool> dropped;
+    dropped.reserve(sent.size());
+    QStringList kept;
+    for (const QString& n : sent) {
+        dropped << drop(QStringView(n).trimmed());
+        if (dropped.last())
+            ++*leftOut;
+        else
+            kept << n;
+    }
+    if (kept.size() == sent.size())
+        return true;
+    const bool countIsFlag = item.sendFlag == item.numberCount;
+    item.numbers = kept.join(sep);
+    if (!item.recordNumbers.isNull()) {
+        // The recorded numbers are the sent ones before trimming: the same pieces in order.
+        const QStringList record = item.recordNumbers.split(sep, Qt::SkipEmptyParts);
+        QStringList recordKept;
+        for (qsizetype i = 0; i < record.size() && record.size() == sent.size(); ++i) {
+            if (!dropped.at(i))
+                recordKept << record.at(i);
+        }
+        item.recordNumbers = record.size() == sent.size() ? recordKept.join(sep) : QString();
+    }
+    // The queue records the count of a row's numbers as its SendFlag.
+    item.numberCount = int(kept.size());
+    if (countIsFlag)
+        item.sendFlag = item.numberCount;
+    return !kept.isEmpty();
+}
 
 bool SameRequest(const SendItem& a, const SendItem& b)
 {
@@ -341,6 +405,16 @@ void SendEngine::setDatabase(const QSqlDatabase& db)
     m_db = db;
 }
 
+void SendEngine::setCheckPresenter(SendCheckPresenter* presenter)
+{
+    m_checkPresenter = presenter;
+}
+
+void SendEngine::SetDefaultCheckPresenter(SendCheckPresenter* presenter)
+{
+    g_defaultCheckPresenter = presenter;
+}
+
 void SendEngine::setAnswerHook(std::function<void(int, int)> hook)
 {
     m_answerHook = std::move(hook);
@@ -360,8 +434,10 @@ void SendEngine::requestStop()
 // One run: the items, the stores and the state of the pipeline.
 class SendEngine::Loop {
 public:
-    Loop(SendEngine& engine, const QVector<SendItem>& items, const SendPolicy& policy)
+    Loop(SendEngine& engine, const QVector<SendItem>& items, const QVector<int>& origin,
+         const SendPolicy& policy)
         : e(engine)
+        , origin(origin)
         , items(items)
         , policy(policy)
         , clock(engine.m_clock ? *engine.m_clock : SystemTime())
@@ -403,10 +479,13 @@ private:
     };
 
     bool StopRequested() const { return e.m_stopPresses > 0; }
-    bool Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
-                qint64 removeId = 0);
-    bool CommitPending(const SendItem* intent = nullptr, qint64* intentId = nullptr,
-                       qint64 removeId = 0);
+    // One transaction: the answered outcomes, the intents of the items given (their journal
+    // IDs in *intentIds, in order) and the removal of intents whose requests never left.
+    bool Commit(const QVector<Outcome>& outcomes, const QVector<int>& intents,
+                QVector<qint64>* intentIds, const QVector<qint64>& removeIds);
+    bool CommitPending(const QVector<int>& intents = {}, QVector<qint64>* intentIds = nullptr,
+                       const QVector<qint64>& removeIds = {});
+    bool PendingHolds(const SendItem& item) const;
     bool Start(Request& request);
     // Waits for the answer; false when the wait was abandoned.
     bool Await(const Request& request);
@@ -421,6 +500,7 @@ private:
     void CountUnsent(int from);
 
     SendEngine& e;
+    const QVector<int>& origin;  // index in the caller's list of every item
     const QVector<SendItem>& items;
     const SendPolicy& policy;
     const Clock& clock;
@@ -433,7 +513,7 @@ private:
     int serverKind = 0;
     QString code, user, password;
 
-    std::optional<Outcome> pending;   // answered, not committed
+    QVector<Outcome> pending;   // answered, not committed
     std::optional<RepeatAnswer> repeatForAll;
     bool askedForAll = false;
     bool requestMade = false;
@@ -444,33 +524,37 @@ private:
     bool writeFailed = false;
 };
 
-bool SendEngine::Loop::Commit(const Outcome* outcome, const SendItem* intent, qint64* intentId,
-                              qint64 removeId)
+bool SendEngine::Loop::Commit(const QVector<Outcome>& outcomes, const QVector<int>& intents,
+                              QVector<qint64>* intentIds, const QVector<qint64>& removeIds)
 {
     if (!db.transaction()) {
         error = db.lastError().text();
         return false;
     }
     bool ok = true;
-    if (outcome) {
-        if (outcome->accepted)
-            ok = sended.Record(outcome->record, &error);
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.accepted)
+            ok = ok && sended.Record(outcome.record, &error);
         ok = ok
-            && journal.SetOutcome(outcome->journalId, outcome->state, outcome->title,
+            && journal.SetOutcome(outcome.journalId, outcome.state, outcome.title,
                                   recordTime.now(), &error);
     }
-    if (ok && intent) {
+    for (const int index : intents) {
+        if (!ok)
+            break;
+        const SendItem& intent = items.at(index);
         JournalEntry entry;
         entry.RunID = result.runId;
-        entry.Numbers = intent->numbers;
-        entry.Content = intent->text;
-        entry.Schedule = intent->timed ? intent->schedule : QString();
+        entry.Numbers = intent.numbers;
+        entry.Content = intent.text;
+        entry.Schedule = intent.timed ? intent.schedule : QString();
         entry.StartedAt = recordTime.now();
-        *intentId = journal.AddPending(entry, &error);
-        ok = *intentId != 0;
+        const qint64 id = journal.AddPending(entry, &error);
+        ok = id != 0;
+        intentIds->append(id);
     }
-    if (ok && removeId)
-        ok = journal.RemovePending(removeId, &error);
+    for (const qint64 id : removeIds)
+        ok = ok && journal.RemovePending(id, &error);
     if (ok && !db.commit()) {
         error = db.lastError().text();
         ok = false;
@@ -480,18 +564,32 @@ bool SendEngine::Loop::Commit(const Outcome* outcome, const SendItem* intent, qi
     return ok;
 }
 
-// Commits the answered outcome (if any) together with the next intent or removal.
-bool SendEngine::Loop::CommitPending(const SendItem* intent, qint64* intentId, qint64 removeId)
+// Commits the answered outcomes (if any) together with the next intents or removals.
+bool SendEngine::Loop::CommitPending(const QVector<int>& intents, QVector<qint64>* intentIds,
+                                     const QVector<qint64>& removeIds)
 {
-    if (!pending && !intent && !removeId)
+    if (pending.isEmpty() && intents.isEmpty() && removeIds.isEmpty())
         return true;
-    const std::optional<Outcome> outcome = std::move(pending);
-    pending.reset();
-    if (Commit(outcome ? &*outcome : nullptr, intent, intentId, removeId))
+    const QVector<Outcome> outcomes = std::move(pending);
+    pending.clear();
+    if (intentIds)
+        intentIds->clear();
+    if (Commit(outcomes, intents, intentIds, removeIds))
         return true;
     writeFailed = true;
-    if (outcome && outcome->accepted)
-        result.unrecorded.append(outcome->record);
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.accepted)
+            result.unrecorded.append(outcome.record);
+    }
+    return false;
+}
+
+bool SendEngine::Loop::PendingHolds(const SendItem& item) const
+{
+    for (const Outcome& o : pending) {
+        if (SameRequest(items.at(o.index), item))
+            return true;
+    }
     return false;
 }
 
@@ -559,7 +657,7 @@ void SendEngine::Loop::Finish(int index, ItemOutcome outcome, int title)
         ++result.unsentRows;
         break;
     }
-    emit e.itemDone(index, outcome, title);
+    emit e.itemDone(origin.at(index), outcome, title);
 }
 
 // What the answer (or its absence) makes of a request; the outcome waits in `pending` for the
@@ -585,19 +683,19 @@ void SendEngine::Loop::Settle(const Request& request, bool answered)
         o.record.Content = item.text;
         o.record.SendFlag = item.sendFlag;
         o.record.AllCount = PartCount(MessageLength(item.text), limits, item.partRule);
-        pending = o;
+        pending.append(o);
         Finish(request.index, ItemOutcome::Accepted, r);
         return;
     }
     // A request that left and got no answer may have been carried out: never call it failed.
     if (!answered || request.job->delivery == HttpClient::Delivery::Unanswered) {
         o.state = SendJournalStore::kUnknown;
-        pending = o;
+        pending.append(o);
         Finish(request.index, ItemOutcome::Unknown, r);
         return;
     }
     o.state = SendJournalStore::kFailed;
-    pending = o;
+    pending.append(o);
     if (IsBalanceExhausted(policy.balanceStop, serverKind, r)) {
         // The row stays as if unsent, as every row after it.
         Finish(request.index, ItemOutcome::Unsent, r);
@@ -616,7 +714,7 @@ int SendEngine::Loop::AskRepeat(int index)
     const SendItem& item = items.at(index);
     // The answered request before may carry the same numbers and text and is not committed
     // yet; the counts must see it, and the user may take a while to answer.
-    if (pending && SameRequest(items.at(pending->index), item) && !CommitPending()) {
+    if (PendingHolds(item) && !CommitPending()) {
         FailDatabase(error);
         return -1;
     }
@@ -656,7 +754,7 @@ bool SendEngine::Loop::Quiet(int index, const SendItem& inFlight)
         return false;
     const SendItem& item = items.at(index);
     if (item.refused || SameRequest(item, inFlight)
-        || (pending && SameRequest(items.at(pending->index), item)))
+        || PendingHolds(item))
         return false;
     if (policy.phsStop && !item.numbers.isEmpty() && ExceedsPhsSendLimit(item.numbers, item.text))
         return false;
@@ -725,29 +823,47 @@ void SendEngine::Loop::Run()
 
         Request current;
         current.index = next;
-        if (!CommitPending(&item, &current.journalId)) {
+        QVector<qint64> ids;
+        if (!CommitPending({next}, &ids)) {
             FailDatabase(error);
             break;
         }
+        current.journalId = ids.first();
         if (pace && requestMade
             && !WaitResponsive(item.numberCount * 2, [this] { return StopRequested(); })) {
-            CommitPending(nullptr, nullptr, current.journalId);
+            CommitPending({}, nullptr, {current.journalId});
             result.end = SendRunEnd::Stopped;
             break;
         }
         Start(current);
 
-        // While a request is on its way: commit what is answered, with the next intent when
-        // the next item needs no question, and start that one as soon as the answer is in.
+        // While a request is on its way: commit what is answered, with the intents of the next
+        // items that need no question, and start each of those as soon as the one before has
+        // its answer. One commit journals a window of requests, so the disk waits once for
+        // several requests while they go out.
+        QVector<Request> ahead;
         for (;;) {
-            Request ahead;
-            bool aheadReady = false;
             bool committed = true;
-            if (overlap && Quiet(current.index + 1, items.at(current.index))) {
-                ahead.index = current.index + 1;
-                aheadReady = CommitPending(&items.at(ahead.index), &ahead.journalId);
-                committed = aheadReady;
-            } else {
+            if (overlap && ahead.isEmpty()) {
+                QVector<int> window;
+                for (int i = current.index + 1; window.size() < kJournalWindow; ++i) {
+                    if (!Quiet(i, items.at(current.index)))
+                        break;
+                    bool repeatsWindow = false;
+                    for (const int w : std::as_const(window))
+                        repeatsWindow = repeatsWindow || SameRequest(items.at(w), items.at(i));
+                    if (repeatsWindow)
+                        break;
+                    window << i;
+                }
+                committed = CommitPending(window, &ids);
+                for (qsizetype k = 0; committed && k < window.size(); ++k) {
+                    Request r;
+                    r.index = window.at(k);
+                    r.journalId = ids.at(k);
+                    ahead.append(r);
+                }
+            } else if (!overlap) {
                 committed = CommitPending();
             }
             const QString commitError = error;
@@ -768,23 +884,137 @@ void SendEngine::Loop::Run()
                 if (!ended)
                     result.end = SendRunEnd::Stopped;
                 ended = true;
-                // The next intent was committed, but its request never left.
-                if (!CommitPending(nullptr, nullptr, aheadReady ? ahead.journalId : 0))
+                // The intents of the window were committed, but their requests never left.
+                QVector<qint64> never;
+                for (const Request& r : std::as_const(ahead))
+                    never << r.journalId;
+                if (!CommitPending({}, nullptr, never))
                     FailDatabase(error);
                 break;
             }
-            if (!aheadReady)
+            if (ahead.isEmpty())
                 break;
-            current = ahead;
+            current = ahead.takeFirst();
             Start(current);
         }
     }
-    if (pending && !CommitPending())
+    if (!pending.isEmpty() && !CommitPending())
         FailDatabase(error);
     if (writeFailed)
         e.m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, result.unrecorded), false,
                              kCaption);
     CountUnsent(next);
+}
+
+bool SendEngine::Prepare(QVector<SendItem>& items, QVector<int>& origin, const SendPolicy& policy,
+                         SendRunResult& result)
+{
+    const ConfigIni config = AppConfig();
+    const Clock& clock = m_clock ? *m_clock : SystemTime();
+
+    // The sending hours: asked once, about the first item that would arrive outside them.
+    if (policy.sendHours) {
+        const SendHours hours = SendHours::FromConfig(config);
+        QString seen;
+        bool nowSeen = false;
+        for (const SendItem& item : std::as_const(items)) {
+            if (item.refused || (item.timed ? item.schedule == seen && !seen.isNull() : nowSeen))
+                continue;
+            QDateTime at;
+            if (item.timed) {
+                seen = item.schedule;
+                at = QDateTime::fromString(item.schedule.trimmed(), kTimeFormat);
+                if (!at.isValid())
+                    at = QDateTime::fromString(item.schedule.trimmed(),
+                                               QStringLiteral("yyyy-MM-dd hh:mm"));
+            }
+            nowSeen = nowSeen || !at.isValid();
+            if (hours.Allows(at.isValid() ? at.time() : clock.now().time()))
+                continue;
+            if (!ConfirmSendHours(hours, clock, at, m_dialogs)) {
+                result.end = SendRunEnd::Cancelled;
+                return false;
+            }
+            break;
+        }
+    }
+
+    // The stop list: its numbers never reach a request.
+    if (policy.stopList) {
+        const QSqlDatabase db =
+            m_db ? *m_db : QSqlDatabase::database(TDMData::MainConnectionName(), false);
+        StopListFilter filter;
+        QString error;
+        // A database the start-up changes have not reached has no list yet: nothing is listed.
+        const bool hasList = db.tables().contains(QStringLiteral("StopList"), Qt::CaseInsensitive);
+        if (hasList && !filter.Load(StopListStore(db), &error)) {
+            m_dialogs.ShowWarn(QStringLiteral("读取退订名单失败，发送已停止。\n") + error, false,
+                               kCaption);
+            result.end = SendRunEnd::DatabaseFailure;
+            result.databaseError = error;
+            return false;
+        }
+        if (!filter.isEmpty()) {
+            const auto listed = [&filter](QStringView n) { return filter.contains(n); };
+            for (int i = 0; i < items.size(); ++i) {
+                if (items.at(i).refused || LeaveOutNumbers(items[i], listed, &result.stopListed))
+                    continue;
+                ++result.stopListedRows;
+                emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
+                items.removeAt(i);
+                origin.removeAt(i);
+                --i;
+            }
+        }
+    }
+
+    // The check before sending.
+    SendCheckPresenter* presenter = m_checkPresenter ? m_checkPresenter : g_defaultCheckPresenter;
+    if (policy.checkBeforeSend && presenter && !items.isEmpty()) {
+        const MessageLimits limits = MessageLimits::FromAppState();
+        const auto summarise = [&] {
+            SendCheckInput in;
+            in.items.reserve(items.size());
+            for (const SendItem& item : std::as_const(items)) {
+                if (item.refused)
+                    continue;
+                in.items.append({SplitNumbers(item.numbers), item.text});
+                in.personalised = in.personalised || item.text != items.first().text;
+            }
+            in.message = items.first().text;
+            in.stopListed = result.stopListed;
+            in.invalidSkipped = m_invalidSkipped;
+            in.limits = limits;
+            in.partRule = items.first().partRule;
+            in.balance = TheAppState().balanceStale ? -1 : TheAppState().balance;
+            return SummariseSend(in);
+        };
+        const SendCheckSummary summary = summarise();
+        std::function<SendCheckSummary()> removeRepeats;
+        if (summary.repeated > 0) {
+            removeRepeats = [&] {
+                NumberSet seen;
+                const auto repeated = [&seen](QStringView n) { return !seen.insert(n); };
+                qsizetype removed = 0;
+                for (int i = 0; i < items.size(); ++i) {
+                    if (items.at(i).refused || LeaveOutNumbers(items[i], repeated, &removed))
+                        continue;
+                    // A row of numbers all sent earlier in this run goes away like a repeat.
+                    emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
+                    ++result.skippedRows;
+                    items.removeAt(i);
+                    origin.removeAt(i);
+                    --i;
+                }
+                return summarise();
+            };
+        }
+        if (!presenter->ConfirmSend(summary, removeRepeats)) {
+            result.end = SendRunEnd::Cancelled;
+            return false;
+        }
+    }
+    return true;
 }
 
 SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& policy)
@@ -799,13 +1029,33 @@ SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& 
     m_running = true;
     m_stopPresses = 0;
     emit runningChanged(true);
+
+    QVector<SendItem> work = items;
+    QVector<int> origin(items.size());
+    for (int i = 0; i < origin.size(); ++i)
+        origin[i] = i;
+    SendRunResult prepared;
+    if (!Prepare(work, origin, policy, prepared)) {
+        // Nothing went out; every item stays as it was.
+        for (int i : std::as_const(origin))
+            emit itemDone(i, ItemOutcome::Unsent, 0);
+        prepared.unsentRows = int(origin.size());
+        --g_loops;
+        m_running = false;
+        emit runningChanged(false);
+        return prepared;
+    }
+
     if (policy.setBalanceStale)
         TheAppState().balanceStale = true;
-    emit runStarted(items.size());
+    emit runStarted(work.size());
 
-    Loop loop(*this, items, policy);
+    Loop loop(*this, work, origin, policy);
     loop.Run();
     SendRunResult result = loop.result;
+    result.stopListed = prepared.stopListed;
+    result.stopListedRows = prepared.stopListedRows;
+    result.skippedRows += prepared.skippedRows;
 
     emit runEnded();
     SendActivity::NoteSendEnded();
@@ -814,6 +1064,8 @@ SendRunResult SendEngine::Run(const QVector<SendItem>& items, const SendPolicy& 
     emit runningChanged(false);
     result.summary = policy.summary == SummaryStyle::Rows ? SendSummaryText(result)
                                                           : SendCountSummaryText(result);
+    if (result.stopListed > 0)
+        result.summary += QLatin1Char(' ') + StopListExcludedMessage(result.stopListed);
     m_dialogs.ShowWarn(result.summary, false, kCaption);
     return result;
 }

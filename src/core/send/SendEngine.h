@@ -3,6 +3,7 @@
 #include "core/gateway/GatewayClient.h"
 #include "core/history/SendedMsgStore.h"
 #include "core/send/MessageRules.h"
+#include "core/send/SendCheck.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -64,6 +65,12 @@ struct SendPolicy {
     bool paceBusinessService = true;  // 2 ms per number between BusinessService requests
     bool reportBadSchedule = false;   // -23 (not kind 1): a message naming the row
     SummaryStyle summary = SummaryStyle::Rows;
+    // Numbers on the stop list are taken out of every item before the first request.
+    bool stopList = true;
+    // A send starting, or scheduled, outside the sending hours of config.ini asks first.
+    bool sendHours = true;
+    // The check window (see SendCheckPresenter) sums the send up before the first request.
+    bool checkBeforeSend = true;
 
     // "发送短信" with the queue.
     static SendPolicy Queue();
@@ -108,6 +115,10 @@ struct SendRunResult {
     QString summary;          // the closing summary shown; empty when the run never started
     QString databaseError;    // the driver's message when end is DatabaseFailure
     QString runId;            // RunID of the journal rows of this run
+    // Numbers the stop list took out before the first request, and the items left with no
+    // number at all (they are reported Skipped through itemDone and never sent).
+    qsizetype stopListed = 0;
+    int stopListedRows = 0;
     // Requests the gateway accepted whose SendedMsg row could not be written. The failure
     // message names them; their journal rows stay pending, so they show up as unknown later.
     QVector<SendedRecord> unrecorded;
@@ -119,17 +130,30 @@ struct SendRunResult {
     }
 };
 
+// How a program shows the check before sending: a window, velmora-cli's printout, a test's script.
+class SendCheckPresenter {
+public:
+    virtual ~SendCheckPresenter() = default;
+    // The send about to go out. True goes on; false ends the send with nothing sent.
+    // removeRepeats, empty when no number repeats, takes the repeated numbers out of the send and
+    // returns the new summary.
+    virtual bool ConfirmSend(const SendCheckSummary& summary,
+                             const std::function<SendCheckSummary()>& removeRepeats) = 0;
+};
+
 // The one send loop of the program: the queue, the named send, the sheet send and velmora-cli
 // all hand it a list of items and a policy.
 //
 // Every request is journalled. Its intent (a "pending" SendJournal row) is committed before the
 // request leaves; its outcome, with the SendedMsg row of an accepted request, is committed in
-// one transaction after the answer. To keep to one commit per request, the outcome of a request
-// travels in the same transaction as the intent of the one after it, and that commit is written
-// while the request before it is still on its way (the disk and the gateway wait in parallel).
+// one transaction after the answer. A commit waits for the disk far longer than a request to a
+// nearby gateway takes, so one commit carries the outcomes answered so far together with the
+// intents of a window of following requests (those that need no question), and it is written
+// while a request is on its way; the requests of the window then go out one after the other
+// without waiting for the disk, and their outcomes travel with the next window's intents.
 // Whatever instant the program dies at, every request that may have reached the gateway has
 // either its SendedMsg row or a pending journal row; the next start shows the latter as
-// "发送结果未知".
+// "发送结果未知" (a few of them may not have left at all: the user is asked, never ignored).
 //
 // Run() returns when the run is over; meanwhile the calling thread (the one that owns the
 // database connection) keeps handling its events, so a window repaints and takes "停止".
@@ -147,6 +171,13 @@ public:
 
     // Called after each answer, before it is committed: the answer's count in the run (1, 2,
     // ...) and the result. Only for tests that end the process there.
+    // Who shows the check before sending; nullptr: the program's default (see
+    // SetDefaultCheckPresenter), and without one no check is shown.
+    void setCheckPresenter(SendCheckPresenter* presenter);
+    static void SetDefaultCheckPresenter(SendCheckPresenter* presenter);
+    // Entries the caller skipped while reading its numbers in, for the check's summary.
+    void setInvalidSkipped(qsizetype count) { m_invalidSkipped = count; }
+
     void setAnswerHook(std::function<void(int answers, int result)> hook);
 
     // Runs the items; the account comes from AppState. Shows the policy's messages and the
@@ -196,6 +227,12 @@ private:
     class Loop;
     friend class Loop;
 
+    // The stop list, the sending hours and the check, before the loop. False when the user
+    // said no or the stop list could not be read (result says which); items and origin then
+    // hold what is left to send and where each came from.
+    bool Prepare(QVector<SendItem>& items, QVector<int>& origin, const SendPolicy& policy,
+                 SendRunResult& result);
+
     Dialogs& m_dialogs;
     const Clock* m_clock = nullptr;
     std::optional<GatewayServer> m_server;
@@ -203,6 +240,8 @@ private:
     std::function<void(int, int)> m_answerHook;
     bool m_running = false;
     int m_stopPresses = 0;
+    SendCheckPresenter* m_checkPresenter = nullptr;
+    qsizetype m_invalidSkipped = 0;
 };
 
 // The object behind SendEngine::Notifier().

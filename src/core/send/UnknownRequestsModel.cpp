@@ -12,19 +12,21 @@ QStringList SplitJournalNumbers(const QString& numbers)
     return numbers.split(separators, Qt::SkipEmptyParts);
 }
 
-UnknownRequestsModel::UnknownRequestsModel(QObject* parent)
-    : QAbstractTableModel(parent)
+QString JournalNumbersShown(const QString& numbers)
 {
+    const QStringList list = SplitJournalNumbers(numbers);
+    return list.size() <= 1 ? numbers
+                            : QStringLiteral("%1 等%2个号码").arg(list.first()).arg(list.size());
 }
 
-void UnknownRequestsModel::setEntries(const QList<JournalEntry>& entries)
+void JournalEntriesModel::setEntries(const QList<JournalEntry>& entries)
 {
     beginResetModel();
     m_entries = entries;
     endResetModel();
 }
 
-void UnknownRequestsModel::removeIds(const QList<qint64>& ids)
+void JournalEntriesModel::removeIds(const QList<qint64>& ids)
 {
     for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
         if (!ids.contains(m_entries.at(row).ID))
@@ -35,9 +37,14 @@ void UnknownRequestsModel::removeIds(const QList<qint64>& ids)
     }
 }
 
-int UnknownRequestsModel::rowCount(const QModelIndex& parent) const
+int JournalEntriesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+UnknownRequestsModel::UnknownRequestsModel(QObject* parent)
+    : JournalEntriesModel(parent)
+{
 }
 
 int UnknownRequestsModel::columnCount(const QModelIndex& parent) const
@@ -55,11 +62,8 @@ QVariant UnknownRequestsModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {
-    case Numbers: {
-        const QStringList list = SplitJournalNumbers(e.Numbers);
-        return list.size() <= 1 ? e.Numbers
-                                : QStringLiteral("%1 等%2个号码").arg(list.first()).arg(list.size());
-    }
+    case Numbers:
+        return JournalNumbersShown(e.Numbers);
     case Content:
         return e.Content;
     case Time:

@@ -5,12 +5,11 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-// The requests whose result is unknown, as the window at start lists them: numbers, text, the
-// time the request left and "发送结果未知".
-class UnknownRequestsModel : public QAbstractTableModel {
+// Send journal entries as the rows of a table; the columns are the subclass's.
+class JournalEntriesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit UnknownRequestsModel(QObject* parent = nullptr);
+    using QAbstractTableModel::QAbstractTableModel;
 
     void setEntries(const QList<JournalEntry>& entries);
     const QList<JournalEntry>& entries() const { return m_entries; }
@@ -18,14 +17,25 @@ public:
     void removeIds(const QList<qint64>& ids);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+
+protected:
+    QList<JournalEntry> m_entries;
+};
+
+// The requests whose result is unknown, as the window at start lists them: numbers, text, the
+// time the request left and "发送结果未知".
+class UnknownRequestsModel : public JournalEntriesModel {
+    Q_OBJECT
+public:
+    explicit UnknownRequestsModel(QObject* parent = nullptr);
+
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-
-private:
-    QList<JournalEntry> m_entries;
 };
 
 // The numbers of a journal entry's number text, one by one.
 QStringList SplitJournalNumbers(const QString& numbers);
+// A journal entry's numbers in a grid cell: the number, or the first with the count.
+QString JournalNumbersShown(const QString& numbers);

@@ -9,6 +9,7 @@
 #include "ui/tools/AccountWindows.h"
 #include "ui/history/HistoryWindows.h"
 #include "ui/history/TfSendedSMS.h"
+#include "ui/send/TfSendCheck.h"
 #include "ui/send/TfSendFromExcel.h"
 #include "ui/tools/TFTest.h"
 #include "ui/tools/TfStopList.h"
@@ -20,6 +21,9 @@
 // The main window creates them in the order of NavWindow, whatever the order of these lines.
 void RegisterProgramWindows(MainWindowRegistry& registry)
 {
+    // Every send of the program sums itself up in the check window before its first request.
+    static WindowSendCheck check;
+    SendEngine::SetDefaultCheckPresenter(&check);
     RegisterAccountWindows(registry);
     RegisterHistoryWindows(registry);
     RegisterContactWindows(registry);
@@ -36,6 +40,11 @@ void RegisterProgramWindows(MainWindowRegistry& registry)
                                      window->sendTabs(), SendTabRule::InputNumbers));
                                  main.DockChild(window);
                                  window->TakeResend(numbers, content);
+                             });
+            QObject::connect(history, &TfSendedSMS::resendToQueueRequested, window,
+                             [&main, window](const QStringList& numbers, const QString& content) {
+                                 main.DockChild(window);
+                                 window->TakeResendIntoQueue(numbers, content);
                              });
         }
         return window;

@@ -5,6 +5,7 @@
 #include "core/db/TDMData.h"
 #include "ui/history/GridExportOpener.h"
 #include "ui/history/HistoryModels.h"
+#include "ui/history/TpFailedSends.h"
 #include "ui/history/TpSendedMsgDateFilter.h"
 #include "ui/history/TpSendedSMSPopup.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,7 +34,13 @@ TfSendedSMS::TfSendedSMS(Dialogs& dialogs, const Clock& clock, QWidget* parent)
 {
     setObjectName(QStringLiteral("TfSendedSMS"));
     setWindowTitle(QStringLiteral("已发短信"));
-    auto* layout = new QVBoxLayout(this);
+    // Two pages: the recorded batches, and the requests that failed or whose result is unknown.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    outer->addWidget(m_tabs);
+    auto* sentPage = new QWidget(m_tabs);
+    auto* layout = new QVBoxLayout(sentPage);
     auto* top = new QHBoxLayout;
     auto add = [&](const QString& caption, void (TfSendedSMS::*slot)()) {
         auto* b = new QPushButton(caption, this);
@@ -70,6 +78,11 @@ TfSendedSMS::TfSendedSMS(Dialogs& dialogs, const Clock& clock, QWidget* parent)
     m_grid->setColumnWidth(SendedPageModel::SendTime, 140);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &QTableView::doubleClicked, this, &TfSendedSMS::GridDblClick);
+
+    m_tabs->addTab(sentPage, QStringLiteral("已发短信"));
+    m_failed = new TpFailedSends(dialogs, m_tabs);
+    m_tabs->addTab(m_failed, QStringLiteral("失败与未知"));
+    connect(m_failed, &TpFailedSends::resendRequested, this, &TfSendedSMS::resendToQueueRequested);
 
     m_dateFilter = new TpSendedMsgDateFilter(clock, this);
     m_popup = new TpSendedSMSPopup(dialogs, this);

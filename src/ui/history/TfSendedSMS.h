@@ -10,7 +10,9 @@ class Clock;
 class Dialogs;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
+class TpFailedSends;
 class SendedPageModel;
 class TpSendedMsgDateFilter;
 class TpSendedSMSPopup;
@@ -30,11 +32,16 @@ public:
     TpSendedSMSPopup* numbersWindow() const { return m_popup; }
     const SendedMsgPages& pages() const { return *m_pages; }
     QPushButton* button(const QString& caption) const;
+    QTabWidget* tabs() const { return m_tabs; }
+    // The second page, "失败与未知".
+    TpFailedSends* failedPage() const { return m_failed; }
 
 signals:
     // "重发": the batch's numbers (joined by the current server's separator) and its text, for
     // the send window's manual entry. Nothing is sent from here.
     void resendRequested(const QString& numbers, const QString& content);
+    // "重发" on the "失败与未知" page: numbers for the send window's queue and their text.
+    void resendToQueueRequested(const QStringList& numbers, const QString& content);
 
 public slots:
     void FormShow();
@@ -62,6 +69,8 @@ private:
     // The list last chosen: everything, or a range of days. Refresh and re-showing keep it.
     std::optional<SendDateRange> m_range;
     SendedPageModel* m_model = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    TpFailedSends* m_failed = nullptr;
     QTableView* m_grid = nullptr;
     QLineEdit* m_pageBox = nullptr;
     TpSendedMsgDateFilter* m_dateFilter = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/base/ConfigIni.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -73,4 +74,11 @@ bool ConfirmSendCheck(ConfigIni& config, const SendCheckSummary& summary,
     if (check.dontShowAgain())
         SetSendCheckWanted(config, false);
     return goOn;
+}
+
+bool WindowSendCheck::ConfirmSend(const SendCheckSummary& summary,
+                                  const std::function<SendCheckSummary()>& removeRepeats)
+{
+    ConfigIni config = AppConfig();
+    return ConfirmSendCheck(config, summary, removeRepeats, QApplication::activeWindow());
 }

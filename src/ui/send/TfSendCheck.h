@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/send/SendCheck.h"
+#include "core/send/SendEngine.h"
 
 #include <QDialog>
 
@@ -51,3 +52,11 @@ private:
 // remembers "以后不再显示". True to go on with the send (always when the check is switched off).
 bool ConfirmSendCheck(ConfigIni& config, const SendCheckSummary& summary,
                       TfSendCheck::RemoveRepeats removeRepeats, QWidget* parent = nullptr);
+
+// The check as every send of the program shows it: this window over the active window, unless
+// config.ini says not to.
+class WindowSendCheck : public SendCheckPresenter {
+public:
+    bool ConfirmSend(const SendCheckSummary& summary,
+                     const std::function<SendCheckSummary()>& removeRepeats) override;
+};

@@ -189,6 +189,12 @@ void TfSendFromExcel::TakeResend(const QString& numbers, const QString& content)
     messageEdit()->setPlainText(content);
 }
 
+void TfSendFromExcel::TakeResendIntoQueue(const QStringList& numbers, const QString& content)
+{
+    AddToQueue(numbers);
+    messageEdit()->setPlainText(content);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queue and send run
 

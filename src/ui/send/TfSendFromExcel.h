@@ -88,6 +88,9 @@ public:
     // "重发" of the sent history: the numbers go into the single-number entry (which reacts as to
     // any change of its text) and the text into the message box. Nothing is sent from here.
     void TakeResend(const QString& numbers, const QString& content);
+    // "重发" of failed and unknown requests: the numbers go into the queue, the text into the
+    // message box.
+    void TakeResendIntoQueue(const QStringList& numbers, const QString& content);
 
     // --- Parts and widgets, for the main window and for tests ----------------------------------
     ExcelImportPage* importPage() const { return m_importPage; }

@@ -4,6 +4,7 @@
 #include "core/contacts/ContactSearch.h"
 #include "core/contacts/ContactStore.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -212,6 +213,57 @@ private slots:
         QCOMPARE(m_store->Contact(row.ID)->CatID, qint64(7));
         QCOMPARE((*m_store->Contact(row.ID))[ContactText::Name], QString("Nobody's"));
         QCOMPARE(m_store->Contact(row.ID + 100), std::nullopt);
+    }
+
+    // Repeated values share their text when a view is read; every cell must still read back
+    // exactly as stored: repeats, values differing only in length or in the last character,
+    // long texts, NULL against empty, a column that stops repeating halfway and marks that are
+    // not ASCII.
+    void loadingReadsEveryValueAsStored()
+    {
+        const QStringList sexes{"男", "女", "男士", "", "女"};
+        QVector<QVariantList> stored;
+        QSqlQuery q(m_book->db());
+        QVERIFY(q.prepare("insert into ContactInfo (ID, CatID, Sel, Name, Sex, Dep, Remark, "
+                          "Other1) values (?,?,?,?,?,?,?,?)"));
+        QVERIFY(m_book->db().transaction());
+        for (int i = 1; i <= 900; ++i) {
+            const QVariant sel = i % 7 == 0 ? QVariant("选") : i % 5 == 0 ? QVariant(QString())
+                                                                          : QVariant("N");
+            const QVariantList values{
+                i, 1, sel,
+                // Names repeat for the first rows, then never again.
+                i < 300 ? QString("客户%1").arg(i % 3) : QString("客户%1").arg(i),
+                sexes[i % sexes.size()],
+                i % 4 == 0 ? QVariant(QMetaType::fromType<QString>()) : QVariant("销售部"),
+                // Longer than a kept text, equal in their first characters.
+                QString(60, QChar(u'长')) + QString::number(i % 2),
+                i % 3 == 0 ? "ab" : i % 3 == 1 ? "abc" : "abd"};
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            stored << values;
+        }
+        QVERIFY(m_book->db().commit());
+
+        ContactRows rows;
+        QVERIFY(m_store->Load(m_store->GroupView(1), &rows));
+        QCOMPARE(rows.size(), stored.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const ContactRow& row = rows[r];
+            const QVariantList& want = stored[r];
+            QCOMPARE(row.ID, want[0].toLongLong());
+            const QString sel = want[2].toString();
+            QCOMPARE(row.Sel, sel.isEmpty() ? QChar() : sel.at(0));
+            QCOMPARE(row[ContactText::Name], want[3].toString());
+            QCOMPARE(row[ContactText::Sex], want[4].toString());
+            QCOMPARE(row[ContactText::Sex].isNull(), false);
+            QCOMPARE(row[ContactText::Dep], want[5].toString());
+            QCOMPARE(row[ContactText::Dep].isNull(), want[5].isNull());
+            QCOMPARE(row[ContactText::Remark], want[6].toString());
+            QCOMPARE(row[ContactText::Other1], want[7].toString());
+            QVERIFY(row[ContactText::Addr1].isNull());
+        }
     }
 
     void bulkDeleteAndMoveHandleEveryMarkedRow()

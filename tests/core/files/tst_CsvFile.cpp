@@ -84,6 +84,10 @@ private slots:
         QTest::newRow("CR") << "a\rb\r" << "a\r\nb\r\n";
         QTest::newRow("mixed with a blank line") << "a\r\n\nb\n" << "a\r\n\r\nb\r\n";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("no line break") << "a,\"b\"" << "a,\"b\"\r\n";
+        QTest::newRow("CR CR LF") << "a\r\r\nb" << "a\r\n\r\nb\r\n";
+        QTest::newRow("a line break only") << "\n" << "\r\n";
+        QTest::newRow("LF CR") << "ab\n\rcd\r\n" << "ab\r\n\r\ncd\r\n";
     }
     void joinsLinesWithCrLf()
     {

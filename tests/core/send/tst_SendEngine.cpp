@@ -12,12 +12,16 @@
 
 #include "core/base/AppState.h"
 #include "core/base/Clock.h"
+#include "core/base/ConfigIni.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
+#include "core/history/StopListStore.h"
 #include "core/send/SendEngine.h"
+#include "core/send/StopList.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -69,6 +73,30 @@ QVector<SendItem> ItemsOf(Way way, int count, qint64 first = 0)
     return items;
 }
 
+// The check before sending, answered from the test: every summary shown is kept.
+class ScriptedCheck : public SendCheckPresenter {
+public:
+    QList<SendCheckSummary> shown;
+    bool goOn = true;
+    bool removeRepeats = false;
+    bool offeredRemoval = false;
+
+    bool ConfirmSend(const SendCheckSummary& summary,
+                     const std::function<SendCheckSummary()>& remove) override
+    {
+        shown << summary;
+        offeredRemoval = bool(remove);
+        if (removeRepeats && remove)
+            shown << remove();
+        return goOn;
+    }
+};
+
+QStringList NumbersOf(const QString& joined)
+{
+    return joined.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+}
+
 QList<QStringList> Committed(const QString& path, const QString& sql)
 {
     return testsupport::CommittedRows(path, sql);
@@ -99,7 +127,15 @@ private slots:
     void repeatAnswerForLaterRows_data();
     void repeatAnswerForLaterRows();
 
+    void stopListedNumbersNeverReachTheGateway_data();
+    void stopListedNumbersNeverReachTheGateway();
+    void checkSumsUpBeforeTheFirstRequest_data();
+    void checkSumsUpBeforeTheFirstRequest();
+    void sendingHoursAreAskedAbout_data();
+    void sendingHoursAreAskedAbout();
+
 private:
+    bool addToStopList(const QStringList& numbers);
     void useKind(int kind);
     SendRunResult run(const QVector<SendItem>& items, const SendPolicy& policy);
     QString dbPath() const { return m_dir->filePath(QStringLiteral("Data.mdb")); }
@@ -437,6 +473,209 @@ void SendEngineTest::repeatAnswerForLaterRows()
     QCOMPARE(m_dialogs->warns.size(), questions + 1); // and the summary
     QCOMPARE(m_sim.requests().size() - before, sent);
     QCOMPARE(r.skippedRows, 3 - sent);
+}
+
+// ---- Stop list, check and sending hours, for every way of sending ---------------------------
+
+bool SendEngineTest::addToStopList(const QStringList& numbers)
+{
+    QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName());
+    QString error;
+    if (!ApplySchemaChanges(db, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return StopListStore(db).Add(numbers, QStringLiteral("退订"), kNow, &error) == numbers.size();
+}
+
+void SendEngineTest::stopListedNumbersNeverReachTheGateway_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("leftOut");
+    // Listed: every number of the second item and the first number of the third.
+    for (int kind : {1, 2, 3, 4}) {
+        QTest::addRow("queue, kind %d", kind) << int(Way::Queue) << kind << 3;
+        QTest::addRow("named, kind %d", kind) << int(Way::Named) << kind << 2;
+        QTest::addRow("sheet, kind %d", kind) << int(Way::Sheet) << kind << 2;
+    }
+}
+
+void SendEngineTest::stopListedNumbersNeverReachTheGateway()
+{
+    QFETCH(int, way);
+    QFETCH(int, kind);
+    QFETCH(int, leftOut);
+    useKind(kind);
+    const QVector<SendItem> items = ItemsOf(Way(way), 4);
+    QStringList listed = NumbersOf(items[1].numbers);
+    listed << NumbersOf(items[2].numbers).first();
+    QVERIFY(addToStopList(listed));
+    QMap<int, ItemOutcome> done;
+    connect(m_engine.get(), &SendEngine::itemDone,
+            [&done](int index, ItemOutcome outcome, int) { done[index] = outcome; });
+
+    const SendRunResult r = run(items, PolicyOf(Way(way)));
+    QCOMPARE(r.end, SendRunEnd::Completed);
+    QCOMPARE(r.stopListed, leftOut);
+    QVERIFY2(r.summary.endsWith(StopListExcludedMessage(leftOut)), qPrintable(r.summary));
+    QVERIFY(!m_dialogs->warnTexts().isEmpty());
+    QCOMPARE(m_dialogs->warnTexts().last(), r.summary);
+
+    QStringList sent;
+    for (const QString& request : sentNumbers())
+        sent += NumbersOf(request);
+    QVERIFY(!sent.isEmpty());
+    for (const QString& n : listed) {
+        QVERIFY2(!sent.contains(n), qPrintable(n));
+        for (const QStringList& row : sended())
+            QVERIFY2(!NumbersOf(row.at(0)).contains(n), qPrintable(row.at(0)));
+    }
+    // The item left with no number is reported under its own index, not sent.
+    QCOMPARE(done.size(), 4);
+    QCOMPARE(done.value(1), ItemOutcome::Skipped);
+    QCOMPARE(done.value(3), ItemOutcome::Accepted);
+    if (Way(way) == Way::Queue) {
+        // The third row goes out with its one remaining number and records that count.
+        const QList<QStringList> rows = sended();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].mid(0, 3),
+                 (QStringList{NumbersOf(items[2].numbers).last(), kText, QStringLiteral("1")}));
+        QCOMPARE(r.acceptedNumbers, 5);
+    } else {
+        QCOMPARE(r.acceptedRows, 2);
+    }
+}
+
+void SendEngineTest::checkSumsUpBeforeTheFirstRequest_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<bool>("removeRepeats");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("queue, sent") << int(Way::Queue) << true << false << 4;
+    QTest::newRow("queue, cancelled") << int(Way::Queue) << false << false << 0;
+    QTest::newRow("queue, repeats removed") << int(Way::Queue) << true << true << 4;
+    // The last item held only the repeated number.
+    QTest::newRow("sheet, repeats removed") << int(Way::Sheet) << true << true << 2;
+    QTest::newRow("named, cancelled") << int(Way::Named) << false << false << 0;
+}
+
+void SendEngineTest::checkSumsUpBeforeTheFirstRequest()
+{
+    QFETCH(int, way);
+    QFETCH(bool, goOn);
+    QFETCH(bool, removeRepeats);
+    QFETCH(int, requests);
+    // Four items: the last repeats the first number of the first, the third holds a listed one.
+    QVector<SendItem> items = ItemsOf(Way(way), 4);
+    const QString repeated = NumbersOf(items[0].numbers).first();
+    items[3].numbers = Way(way) == Way::Queue ? repeated + QStringLiteral(";13900000099") : repeated;
+    QVERIFY(addToStopList({NumbersOf(items[2].numbers).first()}));
+    if (Way(way) != Way::Queue)
+        items[1].text = QStringLiteral("张三，") + kText; // one text per recipient
+    ScriptedCheck check;
+    check.goOn = goOn;
+    check.removeRepeats = removeRepeats;
+    m_engine->setCheckPresenter(&check);
+    m_engine->setInvalidSkipped(2);
+    TheAppState().balance = 1000;
+    TheAppState().balanceStale = false;
+
+    const SendRunResult r = run(items, PolicyOf(Way(way)));
+    QCOMPARE(check.shown.size(), removeRepeats ? 2 : 1);
+    const SendCheckSummary& s = check.shown.first();
+    const bool queue = Way(way) == Way::Queue;
+    // The sheet and named sends lose the listed item entirely.
+    QCOMPARE(s.rows, queue ? 4 : 3);
+    QCOMPARE(s.numbers, queue ? 7 : 3);
+    QCOMPARE(s.repeated, 1);
+    QCOMPARE(s.stopListed, 1);
+    QCOMPARE(s.invalidSkipped, 2);
+    QCOMPARE(s.partsPerMessage, 1);
+    QCOMPARE(s.billed, s.numbers);
+    QCOMPARE(s.remaining(), 1000 - s.numbers);
+    QCOMPARE(s.samples.size(), queue ? 0 : 3);
+    QVERIFY(check.offeredRemoval);
+    if (removeRepeats) {
+        const SendCheckSummary& after = check.shown.last();
+        QCOMPARE(after.repeated, 0);
+        QCOMPARE(after.numbers, s.numbers - 1);
+    }
+
+    QCOMPARE(m_sim.requests().size(), requests);
+    QStringList sent;
+    for (const QString& request : sentNumbers())
+        sent += NumbersOf(request);
+    QCOMPARE(sent.count(repeated), requests == 0 ? 0 : removeRepeats ? 1 : 2);
+    if (!goOn) {
+        QCOMPARE(r.end, SendRunEnd::Cancelled);
+        QVERIFY(m_dialogs->warns.isEmpty());
+        QVERIFY(journal().isEmpty());
+        QVERIFY(sended().isEmpty());
+    } else {
+        QCOMPARE(r.end, SendRunEnd::Completed);
+    }
+}
+
+void SendEngineTest::sendingHoursAreAskedAbout_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QString>("schedule");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("requests");
+    const QString early = QStringLiteral("现在是07:59，不在发送时段08:00-21:00内，是否继续发送？");
+    QTest::newRow("07:59, cancelled") << int(Way::Queue) << QTime(7, 59) << QString() << true << 0
+                                      << early << 0;
+    QTest::newRow("07:59, agreed") << int(Way::Named) << QTime(7, 59) << QString() << true << 1
+                                   << early << 2;
+    QTest::newRow("08:00") << int(Way::Queue) << QTime(8, 0) << QString() << true << 0 << QString()
+                           << 2;
+    QTest::newRow("20:59:59") << int(Way::Sheet) << QTime(20, 59, 59) << QString() << true << 0
+                              << QString() << 2;
+    QTest::newRow("scheduled for 22:30")
+        << int(Way::Sheet) << QTime(10, 0) << QStringLiteral("2026-03-01 22:30:00") << true << 0
+        << QStringLiteral("定时发送时间2026-03-01 22:30不在发送时段08:00-21:00内，是否继续？") << 0;
+    QTest::newRow("scheduled for 08:00 at night")
+        << int(Way::Queue) << QTime(23, 0) << QStringLiteral("2026-03-02 08:00:00") << true << 0
+        << QString() << 2;
+    QTest::newRow("switched off") << int(Way::Queue) << QTime(7, 59) << QString() << false << 0
+                                  << QString() << 2;
+}
+
+void SendEngineTest::sendingHoursAreAskedAbout()
+{
+    QFETCH(int, way);
+    QFETCH(QTime, now);
+    QFETCH(QString, schedule);
+    QFETCH(bool, check);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(int, requests);
+    ConfigIni config = AppConfig();
+    QVERIFY(config.WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), check));
+    FixedClock clock(QDateTime(kNow.date(), now));
+    m_engine->setClock(&clock);
+    QVector<SendItem> items = ItemsOf(Way(way), 2);
+    for (SendItem& item : items) {
+        item.timed = !schedule.isEmpty();
+        item.schedule = schedule;
+    }
+    m_dialogs->warnAnswers.enqueue(answer);
+
+    const SendRunResult r = run(items, PolicyOf(Way(way)));
+    if (question.isEmpty()) {
+        QCOMPARE(m_dialogs->warns.size(), 1); // the closing summary only
+        QVERIFY(!m_dialogs->warns.first().withCancel);
+    } else {
+        QCOMPARE(m_dialogs->warns.first().text, question);
+        QVERIFY(m_dialogs->warns.first().withCancel);
+    }
+    QCOMPARE(m_sim.requests().size(), requests);
+    QCOMPARE(r.end, requests == 0 ? SendRunEnd::Cancelled : SendRunEnd::Completed);
 }
 
 VELMORA_TEST(SendEngineTest)

@@ -687,8 +687,9 @@ void SendRunTest::databaseFailureWhileRecording()
 
 void SendRunTest::databaseFailureWhileNextRequestInFlight()
 {
-    // The second row's request goes out while the first row's record is written; that write
-    // fails, and the second request, accepted meanwhile, is reported alongside it.
+    // The first commit journals the second and third rows; they go out one after the other, and
+    // the write of the answered outcomes, made while the third request is on its way, fails.
+    // Every request accepted meanwhile is reported, the one in flight as well.
     m_queue->AddNumbersToQueue(Numbers(300));
     SendRun& run = makeRun();
     QList<int> answered;
@@ -705,23 +706,21 @@ void SendRunTest::databaseFailureWhileNextRequestInFlight()
 
     QCOMPARE(r.end, SendRunEnd::DatabaseFailure);
     QVERIFY(!r.databaseError.isEmpty());
-    QCOMPARE(answered, (QList<int>{1, 2}));
-    QCOMPARE(sends().size(), 2);
-    QCOMPARE(r.unrecorded.size(), 2);
-    QCOMPARE(r.unrecorded.at(0).MobileNumber, Numbers(100).join(QLatin1Char(';')));
-    QCOMPARE(r.unrecorded.at(1).MobileNumber, Numbers(100, 100).join(QLatin1Char(';')));
-    QVERIFY(r.unrecorded.at(0).Title != r.unrecorded.at(1).Title);
+    QCOMPARE(answered, (QList<int>{1, 2, 3}));
+    QCOMPARE(sends().size(), 3);
+    QCOMPARE(r.unrecorded.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(r.unrecorded.at(i).MobileNumber, Numbers(100, 100 * i).join(QLatin1Char(';')));
+    QVERIFY(r.unrecorded.at(0).Title != r.unrecorded.at(2).Title);
     const QStringList texts = m_dialogs->warnTexts();
     QCOMPARE(texts.size(), 2);
     QVERIFY2(texts.at(0).startsWith(QStringLiteral("发送记录无法保存，发送已停止。")),
              qPrintable(texts.at(0)));
     for (const SendedRecord& lost : r.unrecorded)
         QVERIFY(texts.at(0).contains(QStringLiteral("编号%1，100个号码").arg(lost.Title)));
-    QCOMPARE(texts.at(1), QStringLiteral("发送成功2组 共有200个 未发送1组"));
-    // Both went out, so neither is left to be sent again; the third was never tried.
-    QCOMPARE(m_queue->size(), 1);
-    QCOMPARE(m_queue->row(0).ID, 3);
-    QCOMPARE(m_queue->row(0).fPart, 0);
+    QCOMPARE(texts.at(1), QStringLiteral("发送成功3组 共有300个"));
+    // All went out, so none is left to be sent again.
+    QCOMPARE(m_queue->size(), 0);
 
     QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
     QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = OFF")));

@@ -20,6 +20,10 @@
 #include "ui/history/TfSendedSMS.h"
 #include "ui/history/TpSendedMsgDateFilter.h"
 #include "ui/history/TpSendedSMSPopup.h"
+#include "ui/history/TpFailedSends.h"
+#include "core/files/TextLines.h"
+#include "core/history/SendJournalStore.h"
+#include "core/send/FailedSendsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QBarSeries>
@@ -34,6 +38,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -78,6 +83,7 @@ private slots:
     void cleanup();
 
     void pagesOfThirtyNewestFirst();
+    void failedAndUnknownPageListsResendsDeletesExports();
     void refreshGoesBackToPageOne();
     void dateFilterStaysUntilReplaced();
     void deleteRemovesTheCurrentRecord();
@@ -223,6 +229,72 @@ void HistoryWindowsTest::resendConvertsTheSeparator()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("13800138000,13900139000"));
     QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("明天开会"));
+}
+
+void HistoryWindowsTest::failedAndUnknownPageListsResendsDeletesExports()
+{
+    // One row of each state; only the failed and the unknown ones belong on the page.
+    SendJournalStore journal(HistoryDb::db());
+    QVERIFY(journal.Open());
+    const QString text = QStringLiteral("明天开会");
+    auto add = [&](const QString& numbers, const QString& state, int title) {
+        const qint64 id = journal.AddPending(
+            {0, "run", numbers, text, QString(), QString(), 0, "2011-10-30 09:00:00", QString()});
+        QVERIFY(id > 0);
+        if (state != SendJournalStore::kPending)
+            QVERIFY(journal.SetOutcome(id, state, title, "2011-10-30 09:00:05"));
+    };
+    add("13800138000;13900139000", SendJournalStore::kFailed, -4);
+    add("13700137000", SendJournalStore::kAccepted, 88);
+    add("13600136000;13800138000", SendJournalStore::kUnknown, 0);
+    add("13500135000", SendJournalStore::kPending, 0);
+
+    TfSendedSMS window(*m_dialogs, m_clock);
+    window.show();
+    window.tabs()->setCurrentWidget(window.failedPage());
+    TpFailedSends* page = window.failedPage();
+    QAbstractItemModelTester tester(page->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(page->model()->rowCount(), 2);
+    QCOMPARE(Column(*page->model(), FailedSendsModel::Numbers),
+             QStringList({"13600136000 等2个号码", "13800138000 等2个号码"}));
+    QCOMPARE(Column(*page->model(), FailedSendsModel::Code), QStringList({"", "-4"}));
+    QCOMPARE(Column(*page->model(), FailedSendsModel::Meaning),
+             QStringList({"发送结果未知", "发送失败-4:发送出错"}));
+    QCOMPARE(Column(*page->model(), FailedSendsModel::Time),
+             QStringList({"2011-10-30 09:00:05", "2011-10-30 09:00:05"}));
+
+    // Both rows resent at once: every number once, for the queue, with their text.
+    QSignalSpy resend(&window, &TfSendedSMS::resendToQueueRequested);
+    page->grid()->selectAll();
+    QTest::mouseClick(page->button(QStringLiteral("重发")), Qt::LeftButton);
+    QCOMPARE(resend.size(), 1);
+    QCOMPARE(resend.at(0).at(0).toStringList(),
+             QStringList({"13600136000", "13800138000", "13900139000"}));
+    QCOMPARE(resend.at(0).at(1).toString(), text);
+
+    QTemporaryDir exportDir;
+    const QString path = exportDir.filePath(QStringLiteral("failed.txt"));
+    m_dialogs->fileAnswers.enqueue(path);
+    QTest::mouseClick(page->button(QStringLiteral("导出")), Qt::LeftButton);
+    QStringList lines;
+    QVERIFY(ReadTextFileLines(path, &lines));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(2), QStringLiteral("2011-10-30 09:00:05\t13800138000;13900139000\t明天开会\t-4\t"
+                                         "发送失败-4:发送出错"));
+
+    // "删除" of the unknown row, confirmed: gone from the page and from the journal.
+    page->grid()->clearSelection();
+    page->grid()->setCurrentIndex(page->model()->index(0, 0));
+    page->grid()->selectRow(0);
+    m_dialogs->warnAnswers.enqueue(1);
+    QTest::mouseClick(page->button(QStringLiteral("删除")), Qt::LeftButton);
+    QCOMPARE(page->model()->rowCount(), 1);
+    QCOMPARE(journal.FailedAndUnknown().size(), 1);
+    QCOMPARE(journal.FailedAndUnknown().first().State, SendJournalStore::kFailed);
+    // The pending and accepted rows were never touched.
+    QCOMPARE(journal.Entry(2).State, SendJournalStore::kAccepted);
+    QCOMPARE(journal.Entry(4).State, SendJournalStore::kPending);
 }
 
 void HistoryWindowsTest::numbersWindowListsTheBatchEachTime()

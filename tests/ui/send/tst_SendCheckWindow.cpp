@@ -79,6 +79,31 @@ private slots:
         if (tickBox) // switched off: no window, the send goes on
             QVERIFY(ConfirmSendCheck(config, SummariseSend(Input()), {}));
     }
+
+    // The picture of the window for the documentation, written only when
+    // VELMORA_SCREENSHOT_DIR names a folder (run under xvfb-run for the real fonts).
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("VELMORA_SCREENSHOT_DIR not set");
+        SendCheckInput input;
+        for (int row = 0; row < 25; ++row) {
+            QStringList numbers;
+            for (int n = 0; n < 100; ++n)
+                numbers << QString::number(13800000000LL + row * 97 + n);
+            input.items.append({numbers, {}});
+        }
+        input.message = QStringLiteral("周末会员日全场八折，凭短信到店再送小礼品一份，欢迎光临");
+        input.sign = QStringLiteral("【Velmora】");
+        input.stopListed = 37;
+        input.invalidSkipped = 4;
+        input.balance = 20000;
+        TfSendCheck check(SummariseSend(input), [] { return SendCheckSummary(); });
+        check.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&check));
+        QVERIFY(check.grab().save(folder + QStringLiteral("/send-check.png")));
+    }
 };
 
 VELMORA_TEST(SendCheckWindowTest)

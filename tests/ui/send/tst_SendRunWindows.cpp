@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 
 #include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
@@ -100,6 +101,8 @@ private slots:
         QVERIFY(m_sim.reset());
         QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("【Velmora】")));
         m_folder = std::make_unique<AppTestFolder>();
+        // Sends at any hour: the hours question is the engine's and tested there.
+        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
         m_data = std::make_unique<TDMData>();
         m_dialogs = std::make_unique<ScriptedDialogs>();
         AppState& app = TheAppState();

@@ -11,6 +11,7 @@
 #include "UiTestSupport.h"
 
 #include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
 #include "ui/app/AppLook.h"
 #include "ui/app/MainWindowRegistry.h"
 #include "ui/app/ProgramWindows.h"
@@ -120,6 +121,23 @@ class SendWindowTest : public QObject {
         edit->setFocus();
         QTest::keyClicks(edit, keys);
     }
+    // The main window started as the program starts it, in the program's look, with its
+    // working windows; the send window it docked, or null.
+    TfSendFromExcel* startMainWindow(std::unique_ptr<TfMain>& main)
+    {
+        m_window.reset();
+        ApplyAppLook(*qApp);
+        TfMain::SetLoginStep([] { return 1; });
+        m_data.reset();
+        m_data = std::make_unique<TDMData>();
+        MainWindowRegistry registry;
+        RegisterProgramWindows(registry);
+        main = std::make_unique<TfMain>(m_data.get(), *m_dialogs);
+        if (main->Start() != TfMain::StartResult::Started)
+            return nullptr;
+        main->CreateWorkingWindows(registry);
+        return qobject_cast<TfSendFromExcel*>(main->workingWindow(NavWindow::SendFromExcel));
+    }
     void openSheetFile(const QString& file, TfSendFromExcel* in = nullptr)
     {
         m_dialogs->fileAnswers.enqueue(file);
@@ -151,6 +169,8 @@ private slots:
         QVERIFY(m_sim.reset());
         QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("【Velmora】")));
         m_folder = std::make_unique<AppTestFolder>();
+        // Sends at any hour: the hours question is the engine's and tested there.
+        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
         m_data = std::make_unique<TDMData>();
         QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
         QVERIFY(m_data->ApplySchemaChanges());
@@ -920,18 +940,10 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, sendInView);
-        m_window.reset();
-        ApplyAppLook(*qApp);
-        TfMain::SetLoginStep([] { return 1; });
-        m_data.reset();
-        m_data = std::make_unique<TDMData>();
-        MainWindowRegistry registry;
-        RegisterProgramWindows(registry);
-        TfMain main(m_data.get(), *m_dialogs);
-        QCOMPARE(main.Start(), TfMain::StartResult::Started);
-        main.CreateWorkingWindows(registry);
-        auto* send = qobject_cast<TfSendFromExcel*>(main.workingWindow(NavWindow::SendFromExcel));
+        std::unique_ptr<TfMain> started;
+        TfSendFromExcel* send = startMainWindow(started);
         QVERIFY(send);
+        TfMain& main = *started;
         main.resize(size);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -940,7 +952,7 @@ private slots:
         send->suiComTableChange();
         send->queue().AddNumbersToQueue({"13800138000", "13900000001"});
         send->queue().AddNumbersToQueue({"075512345678"});
-        QApplication::processEvents();
+        uitest::SettleLayouts();
 
         auto* scroll = send->findChild<QScrollArea*>(QStringLiteral("sendScroll"));
         QVERIFY(scroll);
@@ -955,10 +967,11 @@ private slots:
         QCOMPARE(send->queueGrid()->horizontalScrollBar()->maximum(), 0);
 
         // The signature row appears without moving what is under it.
+        uitest::SettleLayouts();
         const QPoint before = send->sendButton()->mapTo(send, QPoint(0, 0));
         TheAppState().defaultSign = QStringLiteral("【Velmora】");
         send->messageEdit()->setPlainText(kText);
-        QApplication::processEvents();
+        uitest::SettleLayouts();
         QVERIFY(send->signatureRow()->isVisible());
         QCOMPARE(send->sendButton()->mapTo(send, QPoint(0, 0)), before);
 
@@ -1000,18 +1013,10 @@ private slots:
 
     void docksItselfIntoTheMainWindow()
     {
-        m_window.reset();
-        ApplyAppLook(*qApp);
-        TfMain::SetLoginStep([] { return 1; });
-        m_data.reset();
-        m_data = std::make_unique<TDMData>();
-        MainWindowRegistry registry;
-        RegisterProgramWindows(registry);
-        TfMain main(m_data.get(), *m_dialogs);
-        QCOMPARE(main.Start(), TfMain::StartResult::Started);
-        main.CreateWorkingWindows(registry);
-        auto* send = qobject_cast<TfSendFromExcel*>(main.workingWindow(NavWindow::SendFromExcel));
+        std::unique_ptr<TfMain> started;
+        TfSendFromExcel* send = startMainWindow(started);
         QVERIFY(send);
+        TfMain& main = *started;
         QCOMPARE(main.currentChild(), send);
         main.resize(1028, 704);
         main.show();
