@@ -8,6 +8,7 @@
 #include "core/base/TrimControl.h"
 #include "core/app/MainWindowRules.h"
 #include "core/base/PasswordScramble.h"
+#include "core/gateway/HttpClient.h"
 
 #include <QElapsedTimer>
 
@@ -304,7 +305,7 @@ int LoginAttempt(const LoginInput& input, ConfigIni& config, AppState& state, Di
     if (r < 0 && input.userName != DemoUserName()) {
         busy.end();
         dialogs.ShowWarn(r == kServerUnreachable
-                             ? QStringLiteral("网络连接失败，请切换服务试一下，或者重新登录试一下!")
+                             ? NetworkFailureText()
                              : QStringLiteral("用户名及密码验证失败!"),
                          false, kCaption);
         return kLoginNotDone;

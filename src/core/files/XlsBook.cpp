@@ -35,6 +35,12 @@ public:
     }
     bool Open(const QString& path, QString* error)
     {
+        QString damage;
+        if (!CheckXlsSheetRecords(path, &damage)) {
+            if (error)
+                *error = CannotRead(path, damage);
+            return false;
+        }
         const QByteArray native = QFile::encodeName(path);
         const int rc = freexl_open(native.constData(), &m_handle);
         if (rc != FREEXL_OK) {

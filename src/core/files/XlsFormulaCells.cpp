@@ -309,4 +309,64 @@ bool ReadXlsFormulaCells(const QString& path, const QString& sheetName, QVector<
     return true;
 }
 
+bool CheckXlsSheetRecords(const QString& path, QString* error)
+{
+    QByteArray stream;
+    if (!ReadWorkbookStream(path, &stream, error))
+        return false;
+    const QString damaged = QStringLiteral("工作簿的工作表目录已损坏");
+    // A BOF record of BIFF5 (0x0500) or BIFF8 (0x0600) opens the stream: the two kinds whose sheet
+    // table FreeXL reads.
+    RecordWalker walk(stream);
+    if (!walk.Next() || walk.type() != kBof || walk.length() < 4) {
+        *error = QStringLiteral("不是 Excel 97-2003 工作簿");
+        return false;
+    }
+    const quint16 version = U16(walk.data());
+    if (version != kBiff8 && version != 0x0500) {
+        *error = QStringLiteral("不支持的 Excel 版本");
+        return false;
+    }
+    // The records of the workbook globals up to their EOF. No record is longer than Excel ever
+    // writes one, none runs past the stream, and each sheet name lies inside its record and is
+    // as long as Excel allows: FreeXL copies the name with the length the record claims.
+    constexpr int kMaxRecord = 8224;
+    constexpr int kMaxSheetName = 31;
+    int sheets = 0;
+    for (;;) {
+        if (!walk.Next()) {
+            *error = damaged;
+            return false;
+        }
+        if (walk.length() > kMaxRecord) {
+            *error = damaged;
+            return false;
+        }
+        if (walk.type() == kEof)
+            break;
+        if (walk.type() != kBoundSheet)
+            continue;
+        const char* d = walk.data();
+        const int fixed = version == kBiff8 ? 8 : 7;
+        if (walk.length() < fixed) {
+            *error = damaged;
+            return false;
+        }
+        const int cch = quint8(d[6]);
+        const quint8 flags = version == kBiff8 ? quint8(d[7]) : 0;
+        const int bytes = cch * ((flags & 0x01) ? 2 : 1);
+        if (cch < 1 || cch > kMaxSheetName || (flags & ~0x01) != 0
+            || fixed + bytes > walk.length()) {
+            *error = damaged;
+            return false;
+        }
+        ++sheets;
+    }
+    if (sheets == 0) {
+        *error = damaged;
+        return false;
+    }
+    return true;
+}
+
 } // namespace workbook_detail

@@ -21,4 +21,9 @@ struct FormulaCell {
 bool ReadXlsFormulaCells(const QString& path, const QString& sheetName, QVector<FormulaCell>* cells,
                          QString* error);
 
+// Checks the sheet table of the workbook stream before FreeXL reads it: FreeXL trusts the record
+// lengths and sheet name lengths it finds there and reads past its buffers on a damaged file.
+// False with a reason for a file that is no BIFF5/BIFF8 workbook or whose table is damaged.
+bool CheckXlsSheetRecords(const QString& path, QString* error);
+
 } // namespace workbook_detail

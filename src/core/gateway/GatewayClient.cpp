@@ -29,14 +29,20 @@ int TextToInteger(const QString& text)
 }
 
 // Runs one gateway call; whatever goes wrong in it leaves the result at its start value, except a
-// call that got no answer at all, which gives transportFailure.
+// call that got no answer at all, which gives transportFailure, and one whose answer could not be
+// read (no envelope, no integer), which gives unreadable.
 template <typename Call>
-void Guarded(int& result, int failure, Call&& call, int transportFailure = kTransportFailure)
+void Guarded(int& result, int failure, Call&& call, int transportFailure = kTransportFailure,
+             std::optional<int> unreadable = std::nullopt)
 {
     try {
         call();
     } catch (const SoapTransportError&) {
         result = transportFailure;
+    } catch (const SoapFault&) {
+        result = failure;
+    } catch (const SoapError&) {
+        result = unreadable.value_or(failure);
     } catch (const std::exception&) {
         result = failure;
     } catch (...) {
@@ -157,6 +163,8 @@ int GatewayClient::ChangePassword(const QString& code, const QString& user,
 {
     int result = 0;
     const GatewayServer s = server();
+    // An answer nobody can read is no verdict on the password either: it is reported as the lost
+    // exchange it is, never as the gateway's refusal.
     Guarded(result, 0, [&] {
         switch (EffectiveKind(s.kind)) {
         case kSmsServiceKind:
@@ -176,7 +184,7 @@ int GatewayClient::ChangePassword(const QString& code, const QString& user,
                                                                             T(newPassword));
             break;
         }
-    });
+    }, kTransportFailure, kTransportFailure);
     return result;
 }
 

@@ -36,7 +36,9 @@ constexpr int kServerUnreachable = -99999;
 // to the protocol of the server's kind, and returns an integer: 1 or more is success (or the
 // gateway's id of a send), 0 or less a failure. No error leaves an operation; a refused
 // connection, a time limit, a SOAP fault or an unreadable answer become the operation's start
-// value (0 for the sends and changes, -1 for the two queries, -99999 for the user information).
+// value (0 for the sends and changes, -1 for the two queries, -99999 for the user information);
+// a call that got no answer, or an HTTP error instead of one, gives kTransportFailure (the user
+// information: -99999).
 //
 // Each call makes its own HTTP or SOAP client and releases it, so nothing is shared between
 // calls. A GatewayClient made with a GatewayServer may be used on any thread; a default-made
@@ -52,7 +54,8 @@ public:
     // sendTime as "yyyy-mm-dd hh:nn:ss".
     int SendTimed(const QString& code, const QString& user, const QString& password,
                   const QString& sendTime, const QString& numbers, const QString& content) const;
-    // password is the old one; 1 means changed.
+    // password is the old one; 1 means changed. A lost exchange, and an answer that is no
+    // readable result, give kTransportFailure: only the gateway's own codes mean a refusal.
     int ChangePassword(const QString& code, const QString& user, const QString& password,
                        const QString& newPassword) const;
     // sign already wrapped in "【" and "】" by the caller; 1 means changed. Kinds 1 and 2 cannot

@@ -236,6 +236,11 @@ bool HttpClient::Perform(const QByteArray& url, Limit limit)
     return true;
 }
 
+QString NetworkFailureText()
+{
+    return QStringLiteral("网络连接失败，请切换服务试一下，或者重新登录试一下!");
+}
+
 bool HttpClient::Get(const QByteArray& url, QByteArray* body)
 {
     QByteArray local;

@@ -14,6 +14,9 @@ struct ProxySettings;
 // No gateway uses it as a code, so it is never mistaken for one (such as -1, a wrong password).
 constexpr int kTransportFailure = -99998;
 
+// What a window says when a gateway exchange was lost.
+QString NetworkFailureText();
+
 // One HTTP exchange with a gateway or vendor host. Every request makes its own client and
 // throws it away afterwards: no connection, cookie or setting survives from one request to the
 // next, and a client is never shared between threads. That is what lets the windows run

@@ -255,7 +255,8 @@ bool HttpQueryClient::Fetch(const QByteArray& url, QByteArray* body, const QByte
     return client.Get(url, body);
 }
 
-int HttpQueryClient::FetchInteger(const QByteArray& url, const QByteArray& header) const
+int HttpQueryClient::FetchInteger(const QByteArray& url, const QByteArray& header,
+                                  int unreadable) const
 {
     QByteArray body;
     int v = -1;
@@ -263,7 +264,7 @@ int HttpQueryClient::FetchInteger(const QByteArray& url, const QByteArray& heade
     if (!Fetch(url, &body, header))
         return kTransportFailure;
     if (!ParseIntegerAnswer(body, &v))
-        return -1;
+        return unreadable;
     return v;
 }
 
@@ -288,7 +289,9 @@ int HttpQueryClient::UserInfo(const QString& base, const QString& user, const QS
 int HttpQueryClient::ChangePassword(const QString& base, const QString& user,
                                     const QString& oldPassword, const QString& newPassword) const
 {
-    return FetchInteger(ChangePasswordUrl(base, user, oldPassword, newPassword));
+    // An unreadable answer judged no password (see GatewayClient::ChangePassword).
+    return FetchInteger(ChangePasswordUrl(base, user, oldPassword, newPassword), QByteArray(),
+                        kTransportFailure);
 }
 
 int HttpQueryClient::ChangeSign(const QString& base, const QString& user, const QString& password,

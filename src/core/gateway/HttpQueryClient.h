@@ -100,7 +100,10 @@ public:
 
 private:
     bool Fetch(const QByteArray& url, QByteArray* body, const QByteArray& header = {}) const;
-    int FetchInteger(const QByteArray& url, const QByteArray& header = {}) const;
+    // The integer answer of url; kTransportFailure when the exchange failed, unreadable when the
+    // answer is no integer.
+    int FetchInteger(const QByteArray& url, const QByteArray& header = {},
+                     int unreadable = -1) const;
 
     ConfigIni m_config;
 };

@@ -263,7 +263,7 @@ QString ReadSoapResponse(const SoapOperation& operation, const QByteArray& envel
     if (xml.hasError())
         throw SoapError(("malformed SOAP answer: " + xml.errorString()).toStdString());
     if (fault)
-        throw SoapError(("SOAP fault: " + faultText).toStdString());
+        throw SoapFault(("SOAP fault: " + faultText).toStdString());
     if (!found)
         throw SoapError(("no result in the answer to " + operation.name).toStdString());
     return result;
@@ -287,19 +287,25 @@ QString SoapClient::Invoke(const QString& operation, const QStringList& args) co
     QByteArray answer;
     if (!http.Post(m_address.toUtf8(), QByteArrayLiteral("text/xml; charset=utf-8"), request,
                    &answer)) {
-        // A service reports its faults with status 500; name the fault when there is one.
+        // A service reports its faults with status 500; name the fault when there is one. Only
+        // a complete answer holding a SOAP fault comes from the service: anything else (no
+        // answer, one cut off by the time limit, an error page) is a lost exchange.
         QString why = http.errorText();
+        bool serviceFault = false;
         if (http.status() != 0) {
             try {
                 ReadSoapResponse(*op, answer);
+            } catch (const SoapFault& e) {
+                serviceFault = true;
+                why += QLatin1String(": ") + QString::fromStdString(e.what());
             } catch (const SoapError& e) {
                 why += QLatin1String(": ") + QString::fromStdString(e.what());
             }
         }
         const std::string what = (operation + QLatin1String(" failed: ") + why).toStdString();
-        if (http.status() == 0 || http.tooLarge())
-            throw SoapTransportError(what);
-        throw SoapError(what);
+        if (serviceFault && http.delivery() == HttpClient::Delivery::Answered && !http.tooLarge())
+            throw SoapFault(what);
+        throw SoapTransportError(what);
     }
     QString result = ReadSoapResponse(*op, answer);
     if (op->result == SoapType::Integer) {

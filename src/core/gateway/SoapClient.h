@@ -60,9 +60,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The SoapError of a call that got no answer at all: no connection, a time limit, a dropped or
-// oversized answer. The facade reports it as kTransportFailure.
+// The SoapError of a call that got no answer at all: no connection, a time limit (also one that
+// cut a started answer off), a dropped or oversized answer, or an HTTP error status whose body is
+// no SOAP fault (a server or proxy error page). The facade reports it as kTransportFailure.
 class SoapTransportError : public SoapError {
+public:
+    using SoapError::SoapError;
+};
+
+// The SoapError of a well-formed SOAP fault: the service itself refused the call.
+class SoapFault : public SoapError {
 public:
     using SoapError::SoapError;
 };
@@ -73,7 +80,8 @@ public:
 // number of arguments.
 QByteArray BuildSoapRequest(const SoapContract& contract, const QString& operation,
                             const QStringList& args);
-// The result text of a response envelope. Throws SoapError for a fault or a malformed answer.
+// The result text of a response envelope. Throws SoapFault for a fault, SoapError for a
+// malformed answer.
 // A result element that holds markup of its own is returned as that markup's text.
 QString ReadSoapResponse(const SoapOperation& operation, const QByteArray& envelope);
 

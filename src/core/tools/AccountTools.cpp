@@ -4,6 +4,7 @@
 #include "core/base/ConfigIni.h"
 #include "core/base/PasswordScramble.h"
 #include "core/base/TrimControl.h"
+#include "core/gateway/HttpClient.h"
 
 namespace {
 const QString kChangeFailed = QStringLiteral("处理失败，可能是用户不存在或者密码错误");
@@ -36,6 +37,10 @@ QString CheckPasswordChange(const AppState& app, const QString& oldText, const Q
 QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result,
                              ConfigIni* config)
 {
+    // The gateway never saw the request or its answer never came back readable: the password
+    // may well be right, and the user should try again rather than hunt for a typing mistake.
+    if (result == kTransportFailure)
+        return NetworkFailureText();
     if (result != 1)
         return kChangeFailed;
     app.password = request.newPassword;

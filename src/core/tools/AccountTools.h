@@ -33,7 +33,8 @@ QString CheckPasswordChange(const AppState& app, const QString& oldText, const Q
                             const QString& confirmText, PasswordChangeRequest* request);
 
 // After the gateway answered: on 1 the new password becomes AppState::password and the message is
-// "处理成功!", otherwise it is the failure message. A password saved in config (the login's
+// "处理成功!"; kTransportFailure gives the network failure message, any other result the
+// failure message of a refused change. A password saved in config (the login's
 // "save password") is replaced by the new one, so the next login with it does not fail; a
 // password that was not saved stays unsaved.
 QString FinishPasswordChange(AppState& app, const PasswordChangeRequest& request, int result,

@@ -53,7 +53,6 @@ constexpr int kHangSlackMs = 4000;
 
 const QString kNetworkFailure =
     QStringLiteral("网络连接失败，请切换服务试一下，或者重新登录试一下!");
-const QString kWrongPassword = QStringLiteral("处理失败，可能是用户不存在或者密码错误");
 
 enum class Op { Login, Balance, Password, Send };
 enum class Fault { Delay, Drop, Http500, Garbage, Slow, Stopped };
@@ -365,9 +364,6 @@ void GatewayFaultsTest::balance(Fault fault)
     // A failure, never a number read out of a broken answer: a lost request or answer is told
     // apart from the gateway's own refusal (-1), which an unreadable answer still gives.
     const bool lost = fault != Fault::Garbage;
-    if (lost && m_kind != kHttpQueryKind && (fault == Fault::Slow || fault == Fault::Http500))
-        QEXPECT_FAIL("", "a SOAP answer cut off by the time limit, or an HTTP 500, reads as a "
-                         "refusal", Continue);
     QCOMPARE(*result, lost ? kTransportFailure : -1);
     QCOMPARE(app.balance, *result);
 }
@@ -397,8 +393,8 @@ void GatewayFaultsTest::passwordChange(Fault fault)
     QVERIFY(message != QStringLiteral("处理成功!"));
     // The gateway never judged the password: telling the user it is wrong sends them hunting for
     // a mistake they did not make.
-    QEXPECT_FAIL("", "a failed connection or answer is shown as a wrong password", Continue);
-    QVERIFY2(message != kWrongPassword, qPrintable(message));
+    QCOMPARE(*result, int(kTransportFailure));
+    QCOMPARE(message, kNetworkFailure);
 }
 
 void GatewayFaultsTest::sendRun(int kind, Fault fault)

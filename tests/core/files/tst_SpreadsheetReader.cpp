@@ -3,6 +3,7 @@
 
 #include "core/files/SpreadsheetReader.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,41 @@ private slots:
         QCOMPARE(table.value(0, 0), QStringLiteral("13800000001"));
         QCOMPARE(table.value(1, 0), QStringLiteral("13900000002"));
         QCOMPARE(table.value(2, 0), QStringLiteral("13700000003"));
+    }
+
+    // The sheet table of a legacy workbook is checked before FreeXL reads it: FreeXL copies a
+    // sheet name with whatever length the file claims.
+    void damagedXlsSheetTableIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QFile recipients(QStringLiteral(VELMORA_TEST_DATA "/recipients.xls"));
+        QVERIFY(recipients.open(QIODevice::ReadOnly));
+        const QByteArray good = recipients.readAll();
+        // The first sheet record: type 0x0085, then a 16-bit length of 8 + the name.
+        const int at = good.indexOf(QByteArray::fromHex("8500"));
+        QVERIFY(at > 0);
+        QByteArray nameTooLong = good;
+        nameTooLong[at + 4 + 6] = char(200); // past the end of its record
+        QByteArray nameEmpty = good;
+        nameEmpty[at + 4 + 6] = 0;
+        QByteArray badFlags = good;
+        badFlags[at + 4 + 7] = char(0x0C);
+        QTest::newRow("name past its record") << nameTooLong;
+        QTest::newRow("empty name") << nameEmpty;
+        QTest::newRow("unknown string flags") << badFlags;
+        QFile found(QStringLiteral(VELMORA_TEST_DATA "/xls-sheet-name-past-buffer.xls"));
+        QVERIFY(found.open(QIODevice::ReadOnly));
+        QTest::newRow("damaged container and sheet table") << found.readAll();
+        QTest::newRow("no workbook at all") << QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0');
+    }
+    void damagedXlsSheetTableIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = Write(QStringLiteral("damaged.xls"), bytes);
+        SpreadsheetReader reader;
+        QString error;
+        QVERIFY(!reader.Open(path, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void declaredSizeBeyondValuesIsRefused_data()

@@ -40,6 +40,8 @@ private slots:
     void businessServiceBalance();
     void failures_data();
     void failures();
+    void soapFaultIsTheServicesRefusal_data();
+    void soapFaultIsTheServicesRefusal();
     void unreachableServer_data();
     void unreachableServer();
     void unsafeCharactersReachTheServerIntact();
@@ -481,12 +483,12 @@ void GatewayRoutingTest::failures_data()
     QTest::addColumn<int>("sendResult");
     QTest::addColumn<int>("balanceResult");
 
-    // A call that got no answer gives kTransportFailure, never a code the gateway could have
-    // meant; an answer that cannot be read, or a SOAP fault, leaves the start value.
+    // A call that got no answer, or an HTTP error page instead of one, gives kTransportFailure,
+    // never a code the gateway could have meant; an answer that cannot be read leaves the start
+    // value (the password change excepted, see failures()).
     for (int kind : {1, 2, 3, 4}) {
         for (const char* fault : {"http500", "garbage", "drop"}) {
-            const bool lost =
-                QByteArray(fault) == "drop" || (kind == 3 && QByteArray(fault) == "http500");
+            const bool lost = QByteArray(fault) != "garbage";
             QTest::newRow(QByteArray::number(kind) + ' ' + fault)
                 << kind << QString::fromLatin1(fault)
                 << (lost            ? kTransportFailure
@@ -508,7 +510,9 @@ void GatewayRoutingTest::failures()
     QVERIFY(m_sim.setFault(fault, 0, -1));
     QCOMPARE(c.SendNow(kCode, kUser, kPassword, kNumbers, kContent), sendResult);
     QCOMPARE(c.SendTimed(kCode, kUser, kPassword, kTime, kNumbers, kContent), sendResult);
-    QCOMPARE(c.ChangePassword(kCode, kUser, kPassword, kNewPassword), sendResult);
+    // No fault here is the gateway's verdict on the old password, and the window must not say
+    // it was wrong.
+    QCOMPARE(c.ChangePassword(kCode, kUser, kPassword, kNewPassword), int(kTransportFailure));
     QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), balanceResult);
     int o1 = 9, o2 = 33, o3 = 44;
     UserInfoFields fields;
@@ -517,6 +521,28 @@ void GatewayRoutingTest::failures()
     QCOMPARE(o2, 33);
     QVERIFY(!fields.fullTitle);
     QVERIFY(m_sim.setFault(QStringLiteral("none"), 0, -1));
+}
+
+void GatewayRoutingTest::soapFaultIsTheServicesRefusal_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind : {1, 2, 4})
+        QTest::newRow(QByteArray::number(kind)) << kind;
+}
+
+void GatewayRoutingTest::soapFaultIsTheServicesRefusal()
+{
+    QFETCH(int, kind);
+    // A well-formed fault is the service's own answer: a refusal, not a lost exchange.
+    const QByteArray fault =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>refused</faultstring>"
+        "</soap:Fault></soap:Body></soap:Envelope>";
+    QVERIFY(m_sim.setAnswer(NamesOf(kind).path, fault, 2));
+    const GatewayClient c = client(kind);
+    QCOMPARE(c.ChangePassword(kCode, kUser, kPassword, kNewPassword), 0);
+    QCOMPARE(c.QueryBalance(kCode, kUser, kPassword), -1);
 }
 
 void GatewayRoutingTest::unreachableServer_data()

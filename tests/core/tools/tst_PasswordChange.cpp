@@ -4,6 +4,7 @@
 #include "core/base/AppState.h"
 #include "core/base/ConfigIni.h"
 #include "core/base/PasswordScramble.h"
+#include "core/gateway/HttpClient.h"
 #include "core/tools/AccountTools.h"
 
 #include <QTest>
@@ -18,15 +19,23 @@ private slots:
         QTest::addColumn<bool>("saved");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("passwordAfter"); // what the next login's box would hold
-        QTest::newRow("saved, changed") << true << 1 << "Neues2026pw";
-        QTest::newRow("saved, refused") << true << -1 << "Altes2025pw";
-        QTest::newRow("not saved, changed") << false << 1 << "";
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("处理失败，可能是用户不存在或者密码错误");
+        QTest::newRow("saved, changed") << true << 1 << "Neues2026pw" << "处理成功!";
+        QTest::newRow("saved, refused") << true << -1 << "Altes2025pw" << refused;
+        QTest::newRow("saved, refused with 0") << true << 0 << "Altes2025pw" << refused;
+        // The request or its answer was lost: nothing changed, and the user hears why.
+        QTest::newRow("saved, network failed")
+            << true << int(kTransportFailure) << "Altes2025pw"
+            << "网络连接失败，请切换服务试一下，或者重新登录试一下!";
+        QTest::newRow("not saved, changed") << false << 1 << "" << "处理成功!";
     }
     void savedPasswordFollowsTheChange()
     {
         QFETCH(bool, saved);
         QFETCH(int, result);
         QFETCH(QString, passwordAfter);
+        QFETCH(QString, message);
         testsupport::TestDataFolder folder;
         AppState& app = TheAppState();
         app.userId = QStringLiteral("acme");
@@ -39,7 +48,7 @@ private slots:
                                          : QString()));
 
         const PasswordChangeRequest request{"acme", "acme", "Altes2025pw", "Neues2026pw"};
-        FinishPasswordChange(app, request, result, &config);
+        QCOMPARE(FinishPasswordChange(app, request, result, &config), message);
 
         QCOMPARE(UnscrambleSavedPassword(config.ReadString("SysInfo", "Password", QString()),
                                          app.passwordKey),
