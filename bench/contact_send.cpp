@@ -236,22 +236,8 @@ int main(int argc, char** argv)
     }
     g_fixture = &fixture;
 
-    benchmark::RegisterBenchmark("BM_AddGroup", BM_AddGroup)
-        ->Arg(0)
-        ->Arg(1)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_NamedPaired", BM_NamedPaired)
-        ->Arg(2)
-        ->Arg(0)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    benchsupport::RegisterSelfTimed("BM_AddGroup", BM_AddGroup, {0, 1});
+    benchsupport::RegisterSelfTimed("BM_NamedPaired", BM_NamedPaired, {2, 0});
 
     ContactReporter reporter;
     benchsupport::RunBenchmarks(args, &reporter);

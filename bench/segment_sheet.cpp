@@ -176,20 +176,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    benchmark::RegisterBenchmark("BM_Generate", BM_Generate)
-        ->Iterations(1)
-        ->Repetitions(9)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SheetPaired", BM_SheetPaired)
-        ->Arg(2)
-        ->Arg(0)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    benchsupport::RegisterSelfTimed("BM_Generate", BM_Generate, {}, 9);
+    benchsupport::RegisterSelfTimed("BM_SheetPaired", BM_SheetPaired, {2, 0});
 
     RatioReporter reporter;
     benchsupport::RunBenchmarks(args, &reporter);

@@ -225,22 +225,8 @@ int main(int argc, char** argv)
     if (!PrepareDatabase(fixture))
         return 2;
 
-    benchmark::RegisterBenchmark("BM_Paired", BM_Paired)
-        ->Arg(2)
-        ->Arg(0)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Commits", BM_Commits)
-        ->Arg(1)
-        ->Arg(0)
-        ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(false)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    benchsupport::RegisterSelfTimed("BM_Paired", BM_Paired, {2, 0});
+    benchsupport::RegisterSelfTimed("BM_Commits", BM_Commits, {1, 0});
 
     RatioReporter reporter;
     benchsupport::RunBenchmarks(args, &reporter);

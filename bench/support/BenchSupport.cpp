@@ -128,6 +128,19 @@ bool BareGet(const QByteArray& url)
     return rc == CURLE_OK;
 }
 
+void RegisterSelfTimed(const char* name, void (*function)(benchmark::State&),
+                       std::initializer_list<int64_t> arguments, int repetitions)
+{
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, function);
+    for (int64_t argument : arguments)
+        b->Arg(argument);
+    b->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter)
 {
     std::vector<std::string> storage;

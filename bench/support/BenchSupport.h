@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ public:
 
 // Hands the remaining arguments to Google Benchmark and runs what was registered.
 void RunBenchmarks(const QStringList& args, benchmark::BenchmarkReporter* reporter);
+
+// Registers a benchmark that times itself (manual time, in milliseconds): one iteration per
+// repetition, every repetition reported beside the aggregates, once for each argument given.
+void RegisterSelfTimed(const char* name, void (*function)(benchmark::State&),
+                       std::initializer_list<int64_t> arguments, int repetitions = 5);
 
 // The console table, plus every repetition's real time and counters kept by benchmark name
 // ("BM_X" or "BM_X/arg" for the time in seconds, "BM_X.counter" for a counter), so that
