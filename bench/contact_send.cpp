@@ -14,7 +14,6 @@
 
 #include "BenchSupport.h"
 
-#include "core/base/AppState.h"
 #include "core/base/Clock.h"
 #include "core/contacts/ContactGridModel.h"
 #include "core/contacts/ContactStore.h"
@@ -209,22 +208,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     QProcess sim;
-    const int port = benchsupport::StartBenchSimulator(
-        sim, args, kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000"));
-    if (port <= 0)
-        return 2;
-
     Fixture fixture;
-    fixture.base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    if (!benchsupport::WriteConfigIni(fixture.dir.filePath(QStringLiteral("config.ini"))))
+    if (!benchsupport::StartLoggedIn(sim, args, kUser, kPassword, fixture.dir.path(),
+                                     &fixture.base))
         return 2;
-    AppState& state = TheAppState();
-    state.appDir = fixture.dir.path() + QLatin1Char('/');
-    state.serverKind = 3;
-    state.serverUrl = fixture.base;
-    state.userId = kUser;
-    state.enterpriseCode = kUser;
-    state.password = kPassword;
     if (!PrepareDatabase(fixture))
         return 2;
     for (int i = 0; i < fixture.named.rowCount(); ++i) {

@@ -18,7 +18,6 @@
 
 #include "BenchSupport.h"
 
-#include "core/base/AppState.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/gateway/HttpQueryClient.h"
@@ -196,14 +195,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     QProcess sim;
-    const int port = benchsupport::StartBenchSimulator(
-        sim, args, kUser + QLatin1Char(':') + kPassword + QStringLiteral(":2000000000"));
-    if (port <= 0)
-        return 2;
-
     Fixture fixture;
-    fixture.base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    if (!benchsupport::WriteConfigIni(fixture.dir.filePath(QStringLiteral("config.ini"))))
+    if (!benchsupport::StartLoggedIn(sim, args, kUser, kPassword, fixture.dir.path(),
+                                     &fixture.base))
         return 2;
     for (int i = 0; i < kRows * kNumbersPerRow; ++i)
         fixture.numbers << QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
@@ -215,13 +209,6 @@ int main(int argc, char** argv)
     }
     g_fixture = &fixture;
 
-    AppState& state = TheAppState();
-    state.appDir = fixture.dir.path() + QLatin1Char('/');
-    state.serverKind = 3;
-    state.serverUrl = fixture.base;
-    state.userId = kUser;
-    state.enterpriseCode = kUser;
-    state.password = kPassword;
     if (!PrepareDatabase(fixture))
         return 2;
 

@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "core/base/AppState.h"
+
 #include <curl/curl.h>
 
 #include <QCoreApplication>
@@ -126,6 +128,28 @@ bool BareGet(const QByteArray& url)
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return rc == CURLE_OK;
+}
+
+bool StartLoggedIn(QProcess& sim, QStringList& args, const QString& user, const QString& password,
+                   const QString& dataFolder, QString* base)
+{
+    const int port = StartBenchSimulator(
+        sim, args, user + QLatin1Char(':') + password + QStringLiteral(":2000000000"));
+    if (port <= 0)
+        return false;
+    *base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    if (!WriteConfigIni(QDir(dataFolder).filePath(QStringLiteral("config.ini")))) {
+        std::fprintf(stderr, "config.ini could not be written in %s\n", qPrintable(dataFolder));
+        return false;
+    }
+    AppState& state = TheAppState();
+    state.appDir = QDir(dataFolder).path() + QLatin1Char('/');
+    state.serverKind = 3;
+    state.serverUrl = *base;
+    state.userId = user;
+    state.enterpriseCode = user;
+    state.password = password;
+    return true;
 }
 
 void RegisterSelfTimed(const char* name, void (*function)(benchmark::State&),

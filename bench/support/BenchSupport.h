@@ -36,6 +36,12 @@ void StopSimulator(QProcess& sim);
 // A config.ini as the program keeps it, proxy off (the facade reads it for every request).
 bool WriteConfigIni(const QString& path);
 
+// Where every send benchmark starts: the simulator with one account of a large balance, a
+// config.ini in the data folder, and the program's state logged in to that account over the HTTP
+// query API. Sets *base to the simulator's address; false (said on standard error) on failure.
+bool StartLoggedIn(QProcess& sim, QStringList& args, const QString& user, const QString& password,
+                   const QString& dataFolder, QString* base);
+
 // One bare GET with a fresh easy handle, as the facade makes one per request; no proxy,
 // whatever the environment says. True when the transfer completed.
 bool BareGet(const QByteArray& url);
