@@ -2,6 +2,7 @@
 
 // A main database of a test's own with groups and contacts, for the contact book's tests.
 
+#include "MainConnection.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 
@@ -30,11 +31,7 @@ public:
     }
     ~ContactBook()
     {
-        {
-            QSqlDatabase d = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+        testsupport::CloseMainConnection();
     }
 
     bool ok() const { return m_ok; }

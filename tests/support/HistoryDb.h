@@ -3,6 +3,7 @@
 // A main database of its own for history, phrase and statistics tests: the program's schema in
 // a temporary folder under the main connection's name, with helpers that add SendedMsg rows.
 
+#include "MainConnection.h"
 #include "core/db/Schema.h"
 #include "core/db/TDMData.h"
 #include "core/history/SendedMsgStore.h"
@@ -27,8 +28,7 @@ public:
     }
     ~HistoryDb()
     {
-        QSqlDatabase::database(TDMData::MainConnectionName(), false).close();
-        QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+        testsupport::CloseMainConnection();
     }
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;

@@ -3,6 +3,7 @@
 // garbage, trickling its answer, or gone. No operation may wait past its time limit, each ends
 // with the failure the user should see, and no message the gateway accepted may go unaccounted.
 
+#include "MainConnection.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -215,11 +216,7 @@ void GatewayFaultsTest::init()
 void GatewayFaultsTest::cleanup()
 {
     m_sim.stop();
-    {
-        QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+    testsupport::CloseMainConnection();
     m_dir.reset();
 }
 

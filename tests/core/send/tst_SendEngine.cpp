@@ -3,6 +3,7 @@
 // per-row schedule message, and the send journal (intent on disk before every request, time
 // limits and abandoned waits as unknown, never as failed).
 
+#include "MainConnection.h"
 #include "TestRegistry.h"
 
 #include "DatabaseRows.h"
@@ -189,11 +190,7 @@ void SendEngineTest::cleanup()
 {
     HttpClient::SetTimeouts(0, 0);
     m_engine.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+    testsupport::CloseMainConnection();
     m_dir.reset();
 }
 

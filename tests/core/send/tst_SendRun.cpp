@@ -2,6 +2,7 @@
 // recorded in SendedMsg, what stays in the queue, and how the run ends on refusals, an empty
 // balance, a dropped connection, a failing database and a stop request.
 
+#include "MainConnection.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -181,11 +182,7 @@ void SendRunTest::cleanup()
 {
     m_run.reset();
     m_queue.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+    testsupport::CloseMainConnection();
     m_dir.reset();
 }
 

@@ -2,6 +2,7 @@
 // make a request and to which number, which rows fail without one, each row's own time against
 // the pickers' time, and the signature rule applied to every row's text.
 
+#include "MainConnection.h"
 #include "TestRegistry.h"
 
 #include "DatabaseRows.h"
@@ -124,11 +125,7 @@ void SheetSendTest::init()
 
 void SheetSendTest::cleanup()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+    testsupport::CloseMainConnection();
     m_dir.reset();
 }
 
