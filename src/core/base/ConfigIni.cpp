@@ -8,7 +8,11 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<quint64> g_writeCount{0};
 
 QStringList ReadLines(const QString& path)
 {
@@ -154,7 +158,14 @@ bool ConfigIni::WriteString(const QString& section, const QString& key, const QS
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    const bool written = out.commit();
+    g_writeCount.fetch_add(1);
+    return written;
+}
+
+quint64 ConfigIni::WriteCount()
+{
+    return g_writeCount.load();
 }
 
 bool ConfigIni::WriteInteger(const QString& section, const QString& key, int value)

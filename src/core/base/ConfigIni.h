@@ -34,6 +34,10 @@ public:
     // or "0x" followed by hexadecimal digits. Returns false when the text is neither.
     static bool ParseInteger(const QString& text, int* value);
 
+    // Counts the files this program has written through ConfigIni, so that a reader keeping
+    // what it read can tell that it is out of date.
+    static quint64 WriteCount();
+
 private:
     QString m_path;
 };

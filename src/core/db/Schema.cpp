@@ -136,15 +136,29 @@ bool ExecSql(QSqlDatabase db, const QString& sql, QString* error)
 
 bool CreateSendJournal(QSqlDatabase db, QString* error)
 {
-    return ExecSql(db,
-                   QStringLiteral("CREATE TABLE IF NOT EXISTS SendJournal (ID integer primary key, "
-                                  "RunID text, Numbers text, Content text, Schedule text, "
-                                  "State text, Title integer, StartedAt text, EndedAt text)"),
-                   error)
-        && ExecSql(db,
-                   QStringLiteral("CREATE INDEX IF NOT EXISTS SendJournal_State "
-                                  "ON SendJournal(State, Numbers)"),
-                   error);
+    // Nearly every row of the journal is an accepted request, written pending and updated once
+    // answered; the lookups only ever ask for the other states. So the indexes hold only those
+    // rows: a request of a send run then costs them a small entry while it is pending, instead
+    // of an entry keyed by its whole list of numbers that moves when its state changes (and
+    // the pending rows after a crash, or the unknown ones, are still found without reading the
+    // whole journal). The one index of earlier versions, over every row, goes.
+    const char* const statements[] = {
+        "CREATE TABLE IF NOT EXISTS SendJournal (ID integer primary key, RunID text, "
+        "Numbers text, Content text, Schedule text, State text, Title integer, "
+        "StartedAt text, EndedAt text)",
+        "DROP INDEX IF EXISTS SendJournal_State",
+        "CREATE INDEX IF NOT EXISTS SendJournal_Pending ON SendJournal(ID) "
+        "WHERE State = 'pending'",
+        "CREATE INDEX IF NOT EXISTS SendJournal_Unknown ON SendJournal(State, Numbers) "
+        "WHERE State = 'unknown'",
+        "CREATE INDEX IF NOT EXISTS SendJournal_FailedOrUnknown ON SendJournal(ID) "
+        "WHERE State in ('failed', 'unknown')",
+    };
+    for (const char* sql : statements) {
+        if (!ExecSql(db, QString::fromUtf8(sql), error))
+            return false;
+    }
+    return true;
 }
 
 bool CreateMainSchema(QSqlDatabase db, QString* error)

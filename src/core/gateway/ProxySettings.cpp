@@ -2,6 +2,11 @@
 
 #include "core/gateway/HttpClient.h"
 
+#include <QFileInfo>
+
+#include <mutex>
+#include <optional>
+
 namespace {
 const QString kSysInfo = QStringLiteral("SysInfo");
 }
@@ -45,9 +50,50 @@ ProxySettings ReadProxySettings(const ConfigIni& config)
     return settings;
 }
 
+namespace {
+
+// What ApplyProxy last read, and from which state of the file. A send run makes a request
+// after the other for minutes: reading and decoding config.ini for each of them cost about a
+// tenth of a request to a nearby gateway. The file is read again as soon as this program has
+// written a config.ini (the proxy window) or the file's size or modification time differ (an
+// edit from outside), so a change still applies to the very next request. Requests run on
+// several threads, hence the mutex.
+struct ReadSettings {
+    QString path;
+    quint64 writes = 0;
+    bool exists = false;
+    qint64 size = -1;
+    qint64 modified = 0;
+    ProxySettings settings;
+};
+
+ProxySettings CurrentProxySettings(const ConfigIni& config)
+{
+    static std::mutex mutex;
+    static std::optional<ReadSettings> last;
+    const quint64 writes = ConfigIni::WriteCount();
+    const QFileInfo info(config.path());
+    const bool exists = info.exists();
+    const qint64 size = exists ? info.size() : -1;
+    const qint64 modified =
+        exists ? info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() : 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (last && last->path == config.path() && last->writes == writes
+            && last->exists == exists && last->size == size && last->modified == modified)
+            return last->settings;
+    }
+    const ProxySettings settings = ReadProxySettings(config);
+    const std::lock_guard<std::mutex> lock(mutex);
+    last = ReadSettings{config.path(), writes, exists, size, modified, settings};
+    return settings;
+}
+
+} // namespace
+
 void ApplyProxy(HttpClient& client, const ConfigIni& config)
 {
-    const ProxySettings settings = ReadProxySettings(config);
+    const ProxySettings settings = CurrentProxySettings(config);
     if (settings.enabled)
         client.SetProxy(settings);
 }

@@ -14,14 +14,16 @@
 #include "core/send/SendHours.h"
 #include "core/send/StopList.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +36,9 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 // shared by that many requests, and after a crash at most that many (plus the answered ones
 // not yet recorded) come back as "发送结果未知".
 constexpr int kJournalWindow = 16;
+// While answers keep coming, the thread's events are still handled at least this often, so a
+// window repaints and takes a click on "停止".
+constexpr qint64 kEventPassMs = 15;
 
 // Sends of this program in progress, from their first question on, and send loops among them.
 // Every send lives on the user-interface thread, so plain counters do.
@@ -63,100 +68,153 @@ QString WriteFailureMessage(const QString& error, const QVector<SendedRecord>& l
     return text + error;
 }
 
-// One gateway request. It runs on a worker thread and owns everything it touches; the run reads
-// result and delivery only once done is set.
+// One gateway request. The line's thread fills in result and delivery; the run reads them only
+// after the line has counted the request done (see RequestLine).
 struct SendJob {
     GatewayClient client;
     QString code, user, password, numbers, content, sendTime;
     bool timed = false;
     int result = 0;
     HttpClient::Delivery delivery = HttpClient::Delivery::NotSent;
-
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    // done once more, readable without the mutex while the run waits by yielding
-    std::atomic<bool> doneSeen{false};
+    std::chrono::steady_clock::time_point startedAt;
 
     void send()
     {
-        const int r = timed ? client.SendTimed(code, user, password, sendTime, numbers, content)
-                            : client.SendNow(code, user, password, numbers, content);
-        const HttpClient::Delivery d = HttpClient::LastDeliveryOnThisThread();
-        const std::lock_guard<std::mutex> lock(mutex);
-        result = r;
-        delivery = d;
-        done = true;
-        doneSeen.store(true, std::memory_order_release);
-        finished.notify_all();
-    }
-    void waitDone()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [this] { return done; });
+        result = timed ? client.SendTimed(code, user, password, sendTime, numbers, content)
+                       : client.SendNow(code, user, password, numbers, content);
+        delivery = HttpClient::LastDeliveryOnThisThread();
     }
 };
 
-// The thread the requests run on while the run commits to the journal. It lives as long as the
-// program (a new thread per request costs about as much as a request to a nearby server) and is
-// never deleted, so the end of the program does not wait on it. A job abandoned by its run
-// still ends within the HTTP time limits; the next job waits for it, which is why an abandoned
-// request is handed to a pooled thread instead (see Loop::Await). After a request it keeps
-// looking for the next one for a moment before it sleeps: in a run the next one follows within
-// a fraction of a millisecond, and waking a sleeping thread on a virtual machine costs a good
-// part of that.
-class RequestThread {
+// The requests of one run, sent in the order handed over, one after the other on a thread of
+// their own. The run hands over only requests whose intents are committed, and the thread goes
+// from one answer straight to the next request: the run's own work (the answer's record, the
+// next commit, the window's progress) happens beside the requests instead of between them, and
+// the disk's wait for a commit is spread over the many requests sent meanwhile.
+//
+// After any answer other than an acceptance the line holds: nothing more leaves until the run
+// has looked at that answer (an empty balance ends the run, and no request may follow it). The
+// run holds it as well when the user asks to stop. Requests are counted as they start and as
+// they end; since they go in order, the counts tell the run which of its requests have left
+// and which are answered.
+//
+// The thread ends when the run closes the line. A request abandoned by its run keeps it until
+// the HTTP time limits end that request; it owns everything it touches, and the program's end
+// does not wait for it.
+class RequestLine {
 public:
-    static RequestThread& Instance()
+    RequestLine()
+        : m_state(std::make_shared<State>())
     {
-        static RequestThread* thread = new RequestThread;
-        return *thread;
+        std::thread([state = m_state] { Serve(*state); }).detach();
     }
+    ~RequestLine() { Close(); }
+    RequestLine(const RequestLine&) = delete;
+    RequestLine& operator=(const RequestLine&) = delete;
 
-    // False when the thread is still busy with an earlier job (one that was abandoned).
-    bool start(std::shared_ptr<SendJob> job)
+    void Push(std::shared_ptr<SendJob> job)
     {
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_busy)
-                return false;
-            m_busy = true;
-            m_job = std::move(job);
-            m_pending.store(true, std::memory_order_release);
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->queue.push_back(std::move(job));
         }
-        m_wake.notify_one();
-        return true;
+        m_state->work.notify_one();
+    }
+    // Requests that have left, and those answered, since the line was made.
+    int started() const { return m_state->started.load(std::memory_order_acquire); }
+    int done() const { return m_state->done.load(std::memory_order_acquire); }
+    // Holds the line (the request on its way still ends); Resume lets it go on.
+    void Hold()
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->held = true;
+    }
+    void Resume()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->held = false;
+        }
+        m_state->work.notify_one();
+    }
+    bool held() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->held;
+    }
+    // The run is woken when the line holds, and after an answer when no more than `waiting`
+    // requests wait to leave: it has something to do then (more intents to commit, the end of
+    // the line to look at). Other answers are collected at its regular passes, so that it does
+    // not take the processor from the requests and the gateway after every answer.
+    void WakeWhenWaiting(int waiting)
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->wakeWhenWaiting = waiting;
+    }
+    // Waits until the line wakes the run, or until the deadline; true for the former.
+    bool WaitForWake(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        const bool woken = m_state->answered.wait_until(lock, until, [&] { return m_state->woken; });
+        m_state->woken = false;
+        return woken;
+    }
+    // No further request leaves; the thread ends after the one on its way. The requests that
+    // never left are dropped.
+    void Close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->closed = true;
+            m_state->queue.clear();
+        }
+        m_state->work.notify_one();
     }
 
 private:
-    RequestThread() { std::thread([this] { serve(); }).detach(); }
+    struct State {
+        std::mutex mutex;
+        std::condition_variable work;      // the thread waits here for requests
+        std::condition_variable answered;  // the run waits here for answers
+        std::deque<std::shared_ptr<SendJob>> queue;
+        bool held = false;
+        bool closed = false;
+        int wakeWhenWaiting = std::numeric_limits<int>::max();
+        bool woken = false;
+        std::atomic<int> started{0};
+        std::atomic<int> done{0};
+    };
 
-    void serve()
+    static void Serve(State& s)
     {
-        constexpr auto kLookingOn = std::chrono::milliseconds(2);
         for (;;) {
-            const auto until = std::chrono::steady_clock::now() + kLookingOn;
-            while (!m_pending.load(std::memory_order_acquire)
-                   && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
             std::shared_ptr<SendJob> job;
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_pending.load(std::memory_order_relaxed); });
-                job = std::move(m_job);
-                m_pending.store(false, std::memory_order_relaxed);
+                std::unique_lock<std::mutex> lock(s.mutex);
+                s.work.wait(lock, [&] { return s.closed || (!s.held && !s.queue.empty()); });
+                if (s.closed)
+                    return;
+                job = std::move(s.queue.front());
+                s.queue.pop_front();
+                job->startedAt = std::chrono::steady_clock::now();
+                s.started.fetch_add(1, std::memory_order_release);
             }
             job->send();
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_busy = false;
+            bool wake = false;
+            {
+                const std::lock_guard<std::mutex> lock(s.mutex);
+                if (job->result < 1)
+                    s.held = true;
+                s.done.fetch_add(1, std::memory_order_release);
+                wake = s.held || s.queue.size() <= size_t(s.wakeWhenWaiting);
+                s.woken = s.woken || wake;
+            }
+            if (wake)
+                s.answered.notify_one();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::shared_ptr<SendJob> m_job;
-    std::atomic<bool> m_pending{false};
-    bool m_busy = false;
+    std::shared_ptr<State> m_state;
 };
 
 // The facade speaks BusinessService to every kind but 2, 3 and 4, so its pacing and its answer
@@ -471,7 +529,7 @@ private:
         bool accepted = false;
         SendedRecord record;
     };
-    // A request whose intent is committed.
+    // A request whose intent is committed and which is handed to the line.
     struct Request {
         int index = -1;
         qint64 journalId = 0;
@@ -486,15 +544,30 @@ private:
     bool CommitPending(const QVector<int>& intents = {}, QVector<qint64>* intentIds = nullptr,
                        const QVector<qint64>& removeIds = {});
     bool PendingHolds(const SendItem& item) const;
-    bool Start(Request& request);
-    // Waits for the answer; false when the wait was abandoned.
-    bool Await(const Request& request);
+    // True when an item handed to the line or answered but not committed has the same numbers
+    // and text: the repeat check could not see it yet.
+    bool Unsettled(const SendItem& item) const;
+    // Commits the intents of the items given (with the answered outcomes) and hands their
+    // requests to the line. False when the commit failed; nothing was handed over then.
+    bool Dispatch(const QVector<int>& window);
+    // Adds to window the items from `from` on that can follow the requests on their way (and
+    // those of the window) without a word to the user, at most a journal window of them.
+    void AddQuietItems(QVector<int>& window, int from);
+    // Announces the requests that have left and settles the answered ones, in order.
+    void Collect(bool afterEnd = false);
+    // Waits for the next answer while the thread's events are handled; false when a second
+    // stop abandoned the wait for the request on its way.
+    bool Wait();
+    void PassEvents(bool force = false);
+    // Ends the line: waits for the request on its way (unless abandoned) and removes the
+    // intents of the requests that never left; those items count as unsent.
+    void Drain();
     void Settle(const Request& request, bool answered);
     // 0: send it; 1: skip it; -1: the database could not be read.
     int AskRepeat(int index);
-    // Can this item go out without a word to the user, while the one before is still on its
-    // way and outcomes may be uncommitted?
-    bool Quiet(int index, const SendItem& inFlight);
+    // Can this item go out without a word to the user while the requests before it are still
+    // on their way and outcomes may be uncommitted?
+    bool Quiet(int index);
     void Finish(int index, ItemOutcome outcome, int title);
     void FailDatabase(const QString& error);
     void CountUnsent(int from);
@@ -514,6 +587,13 @@ private:
     QString code, user, password;
 
     QVector<Outcome> pending;   // answered, not committed
+    RequestLine line;
+    std::deque<Request> flight; // handed to the line, not settled; the first is the oldest
+    int announced = 0;          // requests of the line announced through itemStarted
+    int settled = 0;            // requests of the line settled
+    bool abandoned = false;     // a second stop gave up the wait for the request on its way
+    QElapsedTimer lastEventPass;
+    QElapsedTimer lastWaitTick;
     std::optional<RepeatAnswer> repeatForAll;
     bool askedForAll = false;
     bool requestMade = false;
@@ -593,45 +673,147 @@ bool SendEngine::Loop::PendingHolds(const SendItem& item) const
     return false;
 }
 
-bool SendEngine::Loop::Start(Request& request)
+bool SendEngine::Loop::Unsettled(const SendItem& item) const
 {
-    const SendItem& item = items.at(request.index);
-    auto job = std::make_shared<SendJob>();
-    job->client = client;
-    job->code = code;
-    job->user = user;
-    job->password = password;
-    job->numbers = item.numbers;
-    job->content = item.text;
-    job->sendTime = item.schedule;
-    job->timed = item.timed;
-    request.job = job;
-    requestMade = true;
-    emit e.itemStarted(++step, items.size());
-    if (!RequestThread::Instance().start(job))
-        StartOffThread([job] { job->send(); });
+    for (const Request& r : flight) {
+        if (SameRequest(items.at(r.index), item))
+            return true;
+    }
+    return PendingHolds(item);
+}
+
+bool SendEngine::Loop::Dispatch(const QVector<int>& window)
+{
+    QVector<qint64> ids;
+    if (!CommitPending(window, &ids))
+        return false;
+    for (qsizetype k = 0; k < window.size(); ++k) {
+        const SendItem& item = items.at(window.at(k));
+        auto job = std::make_shared<SendJob>();
+        job->client = client;
+        job->code = code;
+        job->user = user;
+        job->password = password;
+        job->numbers = item.numbers;
+        job->content = item.text;
+        job->sendTime = item.schedule;
+        job->timed = item.timed;
+        flight.push_back({window.at(k), ids.at(k), job});
+        line.Push(std::move(job));
+    }
+    requestMade = requestMade || !window.isEmpty();
     return true;
 }
 
-bool SendEngine::Loop::Await(const Request& request)
+void SendEngine::Loop::AddQuietItems(QVector<int>& window, int from)
 {
-    const std::shared_ptr<SendJob> job = request.job;
-    // Usually the answer is in by the time the commit beside it is written.
-    if (job->doneSeen.load(std::memory_order_acquire)) {
-        job->waitDone(); // makes what the request wrote visible here
-        return true;
+    const qsizetype most = window.size() + kJournalWindow;
+    for (int i = from; window.size() < most && Quiet(i); ++i) {
+        bool repeatsWindow = false;
+        for (const int w : std::as_const(window))
+            repeatsWindow = repeatsWindow || SameRequest(items.at(w), items.at(i));
+        if (repeatsWindow)
+            break;
+        window << i;
     }
-    QElapsedTimer waited;
-    waited.start();
-    QTimer tick;
-    tick.setInterval(1000);
-    QObject::connect(&tick, &QTimer::timeout, &e, [this, &waited] {
-        const qint64 left = HttpClient::TotalTimeoutMs() - waited.elapsed();
-        emit e.waitingForGateway(int(qMax<qint64>(0, (left + 999) / 1000)));
-    });
-    tick.start();
-    return AwaitResponsive([job] { return job->doneSeen.load(std::memory_order_acquire); },
-                           [job] { job->waitDone(); }, [this] { return e.m_stopPresses > 1; });
+}
+
+void SendEngine::Loop::Collect(bool afterEnd)
+{
+    // One request after the other, as the window shows them: a request is announced once the
+    // one before it is settled, and settled once it is announced and answered.
+    const int done = line.done();
+    while (!flight.empty() && (afterEnd || !ended)) {
+        if (announced == settled) {
+            if (line.started() <= settled)
+                return;
+            ++announced;
+            emit e.itemStarted(++step, items.size());
+        }
+        if (done <= settled)
+            return;
+        const Request request = flight.front();
+        flight.pop_front();
+        ++settled;
+        Settle(request, true);
+    }
+}
+
+void SendEngine::Loop::PassEvents(bool force)
+{
+    if (!force && lastEventPass.isValid() && lastEventPass.elapsed() < kEventPassMs)
+        return;
+    QCoreApplication::processEvents();
+    lastEventPass.start();
+}
+
+bool SendEngine::Loop::Wait()
+{
+    for (;;) {
+        const qint64 sincePass = lastEventPass.isValid() ? lastEventPass.elapsed() : kEventPassMs;
+        const auto until = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(qMax<qint64>(1, kEventPassMs - sincePass));
+        if (line.WaitForWake(until))
+            return true;
+        if (line.done() > settled)
+            return true;
+        // The request that has left is announced meanwhile.
+        const int before = settled;
+        Collect(true);
+        if (settled != before)
+            return true;
+        PassEvents(true);
+        if (StopRequested())
+            line.Hold();
+        // The request on its way is the oldest one not settled, once it has left. A line held
+        // with none on its way has nothing to wait for.
+        if (flight.empty() || line.started() <= settled) {
+            if (line.held())
+                return true;
+            continue;
+        }
+        if (e.m_stopPresses > 1)
+            return false;
+        // While an answer is slow to come, the user sees how long the time limit still runs.
+        const qint64 waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - flight.front().job->startedAt)
+                                  .count();
+        if (waited >= 1000 && (!lastWaitTick.isValid() || lastWaitTick.elapsed() >= 1000)) {
+            lastWaitTick.start();
+            const qint64 left = HttpClient::TotalTimeoutMs() - waited;
+            emit e.waitingForGateway(int(qMax<qint64>(0, (left + 999) / 1000)));
+        }
+    }
+}
+
+void SendEngine::Loop::Drain()
+{
+    line.Hold();
+    while (!abandoned && line.started() > settled && !flight.empty()) {
+        Collect(true);
+        if (line.started() > settled && !flight.empty() && !Wait()) {
+            abandoned = true;
+            break;
+        }
+        Collect(true);
+    }
+    if (abandoned && line.started() > settled && !flight.empty()) {
+        // No answer will be waited for: the request may still reach the gateway.
+        const Request request = flight.front();
+        flight.pop_front();
+        ++settled;
+        Settle(request, false);
+    }
+    line.Close();
+    // What is left never left: its intents go, and its items stay unsent.
+    QVector<qint64> never;
+    for (const Request& r : flight)
+        never << r.journalId;
+    if (!CommitPending({}, nullptr, never))
+        FailDatabase(error);
+    for (const Request& r : flight)
+        Finish(r.index, ItemOutcome::Unsent, 0);
+    flight.clear();
 }
 
 void SendEngine::Loop::Finish(int index, ItemOutcome outcome, int title)
@@ -748,13 +930,12 @@ int SendEngine::Loop::AskRepeat(int index)
     return answer == RepeatAnswer::ResendAll ? 0 : 1;
 }
 
-bool SendEngine::Loop::Quiet(int index, const SendItem& inFlight)
+bool SendEngine::Loop::Quiet(int index)
 {
     if (index >= items.size() || StopRequested() || ended)
         return false;
     const SendItem& item = items.at(index);
-    if (item.refused || SameRequest(item, inFlight)
-        || PendingHolds(item))
+    if (item.refused || Unsettled(item))
         return false;
     if (policy.phsStop && !item.numbers.isEmpty() && ExceedsPhsSendLimit(item.numbers, item.text))
         return false;
@@ -788,11 +969,57 @@ void SendEngine::Loop::Run()
     }
     const bool pace = policy.paceBusinessService && IsBusinessServiceKind(serverKind);
     // BusinessService wants a pause between requests anyway, so its requests go one after the
-    // other; for the others the next request overlaps the commit.
+    // other; for the others the line keeps going while the next intents are committed.
     const bool overlap = !IsBusinessServiceKind(serverKind);
 
-    int next = 0;
-    while (!ended && next < items.size()) {
+    int next = 0;          // the first item not handed to the line nor settled otherwise
+    bool quietEnds = false; // the item at `next` needs a look of its own once the line is idle
+    lastEventPass.start();
+    while (!ended) {
+        Collect();
+        PassEvents();
+        if (ended)
+            break;
+        if (StopRequested())
+            line.Hold();
+        const bool onItsWay = line.started() > settled;
+        if (!flight.empty() && !onItsWay && line.held()) {
+            // Every request that left is settled and the line holds: a stop, or an answer that
+            // was no acceptance but lets the run go on.
+            if (StopRequested()) {
+                result.end = SendRunEnd::Stopped;
+                break;
+            }
+            line.Resume();
+            continue;
+        }
+        if (!flight.empty()) {
+            // Keep a window of committed intents ahead of the line, so that the next commit is
+            // written while those requests go out.
+            const qsizetype waiting = qsizetype(flight.size()) - (line.started() - settled);
+            if (overlap && !quietEnds && waiting <= kJournalWindow && !StopRequested()) {
+                QVector<int> window;
+                AddQuietItems(window, next);
+                quietEnds = window.size() < kJournalWindow;
+                if (!window.isEmpty() && !Dispatch(window)) {
+                    FailDatabase(error);
+                    break;
+                }
+                next += int(window.size());
+                continue;
+            }
+            line.WakeWhenWaiting(overlap && !quietEnds ? kJournalWindow : 0);
+            if (!Wait()) {
+                abandoned = true;
+                break;
+            }
+            continue;
+        }
+
+        // Nothing on its way: the item at `next` is looked at on its own.
+        quietEnds = false;
+        if (next >= items.size())
+            break;
         if (StopRequested()) {
             result.end = SendRunEnd::Stopped;
             break;
@@ -820,86 +1047,33 @@ void SendEngine::Loop::Run()
             Finish(next++, ItemOutcome::Skipped, 0);
             continue;
         }
-
-        Request current;
-        current.index = next;
-        QVector<qint64> ids;
-        if (!CommitPending({next}, &ids)) {
+        if (pace && requestMade) {
+            // The answer before is recorded before the pause, not after it.
+            if (!CommitPending()) {
+                FailDatabase(error);
+                break;
+            }
+            if (!WaitResponsive(item.numberCount * 2, [this] { return StopRequested(); })) {
+                result.end = SendRunEnd::Stopped;
+                break;
+            }
+        }
+        QVector<int> window{next};
+        if (overlap)
+            AddQuietItems(window, next + 1);
+        if (!Dispatch(window)) {
             FailDatabase(error);
             break;
         }
-        current.journalId = ids.first();
-        if (pace && requestMade
-            && !WaitResponsive(item.numberCount * 2, [this] { return StopRequested(); })) {
-            CommitPending({}, nullptr, {current.journalId});
-            result.end = SendRunEnd::Stopped;
-            break;
-        }
-        Start(current);
-
-        // While a request is on its way: commit what is answered, with the intents of the next
-        // items that need no question, and start each of those as soon as the one before has
-        // its answer. One commit journals a window of requests, so the disk waits once for
-        // several requests while they go out.
-        QVector<Request> ahead;
-        for (;;) {
-            bool committed = true;
-            if (overlap && ahead.isEmpty()) {
-                QVector<int> window;
-                for (int i = current.index + 1; window.size() < kJournalWindow; ++i) {
-                    if (!Quiet(i, items.at(current.index)))
-                        break;
-                    bool repeatsWindow = false;
-                    for (const int w : std::as_const(window))
-                        repeatsWindow = repeatsWindow || SameRequest(items.at(w), items.at(i));
-                    if (repeatsWindow)
-                        break;
-                    window << i;
-                }
-                committed = CommitPending(window, &ids);
-                for (qsizetype k = 0; committed && k < window.size(); ++k) {
-                    Request r;
-                    r.index = window.at(k);
-                    r.journalId = ids.at(k);
-                    ahead.append(r);
-                }
-            } else if (!overlap) {
-                committed = CommitPending();
-            }
-            const QString commitError = error;
-            const bool answered = Await(current);
-            Settle(current, answered);
-            next = current.index + 1;
-            if (!committed) {
-                // The request in flight is settled; its outcome may still be kept.
-                CommitPending();
-                FailDatabase(commitError);
-                break;
-            }
-            if (!answered && !ended) {
-                result.end = SendRunEnd::Stopped;
-                ended = true;
-            }
-            if (ended || StopRequested()) {
-                if (!ended)
-                    result.end = SendRunEnd::Stopped;
-                ended = true;
-                // The intents of the window were committed, but their requests never left.
-                QVector<qint64> never;
-                for (const Request& r : std::as_const(ahead))
-                    never << r.journalId;
-                if (!CommitPending({}, nullptr, never))
-                    FailDatabase(error);
-                break;
-            }
-            if (ahead.isEmpty())
-                break;
-            current = ahead.takeFirst();
-            Start(current);
-        }
+        next = window.last() + 1;
     }
+    Drain();
+    if (abandoned && result.end != SendRunEnd::DatabaseFailure)
+        result.end = SendRunEnd::Stopped;
     if (!pending.isEmpty() && !CommitPending())
         FailDatabase(error);
+    if (!result.databaseError.isEmpty())
+        result.end = SendRunEnd::DatabaseFailure;
     if (writeFailed)
         e.m_dialogs.ShowWarn(WriteFailureMessage(result.databaseError, result.unrecorded), false,
                              kCaption);

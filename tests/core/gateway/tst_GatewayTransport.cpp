@@ -213,13 +213,22 @@ void GatewayTransportTest::proxySettingsAreReadForEveryRequest()
     QVERIFY(config().WriteString(QStringLiteral("SysInfo"), QStringLiteral("Proxy"),
                                  QStringLiteral("0")));
     QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), 100000);
+    // An edit made outside the program counts as well.
+    QFile edited(configPath());
+    QVERIFY(edited.open(QIODevice::ReadWrite));
+    const QByteArray text = edited.readAll().replace("Proxy=0", "Proxy=1") + "; edited\r\n";
+    QVERIFY(edited.seek(0));
+    QCOMPARE(edited.write(text), text.size());
+    edited.close();
+    c.QueryBalance(kUser, kUser, kPassword);
 
     const QList<QJsonObject> requests = m_sim.requests();
-    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.size(), 4);
     QCOMPARE(Path(requests.at(0)), QStringLiteral("/acountinfo.do"));
     QVERIFY(Header(requests.at(0), QStringLiteral("Proxy-Authorization")).isNull());
     QCOMPARE(Path(requests.at(1)), m_sim.baseUrl() + QStringLiteral("/acountinfo.do"));
     QCOMPARE(Path(requests.at(2)), QStringLiteral("/acountinfo.do"));
+    QCOMPARE(Path(requests.at(3)), m_sim.baseUrl() + QStringLiteral("/acountinfo.do"));
 }
 
 void GatewayTransportTest::soapCallsAndDownloadIgnoreTheProxy()

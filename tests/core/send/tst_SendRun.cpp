@@ -619,10 +619,13 @@ void SendRunTest::droppedConnectionMakesOnlyThatRowUnknown()
     m_queue->AddNumbersToQueue(Numbers(300));
     SendRun& run = makeRun();
     // The second request's connection is closed without an answer: the gateway may have taken
-    // it, so the row is neither failed nor sent, and it stays in the queue as "结果未知".
-    connect(&run, &SendRun::rowAnswered, this, [this](int rowId, int, int) {
-        if (rowId == 1)
-            QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 1, NamesOf(TheAppState().serverKind).path));
+    // it, so the row is neither failed nor sent, and it stays in the queue as "结果未知". The
+    // first request takes a while, and the second leaves only once it is answered.
+    const QString path = NamesOf(TheAppState().serverKind).path;
+    QVERIFY(m_sim.setFault(QStringLiteral("delay"), 400, 1, path));
+    connect(&run, &SendRun::rowStarted, this, [this, path](int step, int) {
+        if (step == 1)
+            QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 1, path));
     });
     const SendRunResult r = run.Run({kText, false, QString()});
 
