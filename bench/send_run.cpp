@@ -9,7 +9,8 @@
 //   velmora-bench-send_run [--sim PATH] [benchmark options]
 //
 // BM_Paired runs the two loops one after the other in every repetition (the order swapped each
-// time), so that the load of a shared machine falls on both alike; the queue is filled and the
+// time, eleven repetitions after one untimed pair), so that the load of a shared machine falls
+// on both alike; the queue is filled and the
 // run's rows are removed from the history outside the timed part. BM_Paired/2 is the run as the
 // program makes it (synchronous=FULL); BM_Paired/0 the same with synchronous=OFF, a measurement
 // only, to separate what the run itself costs from what the disk costs. BM_Commits measures the
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -111,6 +113,17 @@ qint64 TimedSendRun(const Fixture& f)
 void BM_Paired(benchmark::State& state)
 {
     ExecSql(MainDb(), QStringLiteral("PRAGMA synchronous=%1").arg(state.range(0)));
+    // The first repetition of each mode is preceded by one pair nobody times: the simulator's
+    // threads, the file cache of the database and its write-ahead log then start every timed
+    // pair in the same state.
+    static QSet<qint64> warmed;
+    if (!warmed.contains(state.range(0))) {
+        warmed.insert(state.range(0));
+        if (TimedSendRun(*g_fixture) < 0 || benchsupport::TimedBareGets(g_fixture->urls) < 0) {
+            state.SkipWithError("a request failed");
+            return;
+        }
+    }
     for (auto _ : state) {
         if (!benchsupport::PairedIteration(
                 state, "run", [] { return TimedSendRun(*g_fixture); },
@@ -212,7 +225,9 @@ int main(int argc, char** argv)
     if (!PrepareDatabase(fixture))
         return 2;
 
-    benchsupport::RegisterSelfTimed("BM_Paired", BM_Paired, {2, 0});
+    // Eleven pairs per mode: on a machine shared with builds single pairs still scatter, and
+    // the median of eleven moves far less than that of five.
+    benchsupport::RegisterSelfTimed("BM_Paired", BM_Paired, {2, 0}, 11);
     benchsupport::RegisterSelfTimed("BM_Commits", BM_Commits, {1, 0});
 
     RatioReporter reporter;

@@ -32,9 +32,10 @@ namespace {
 
 const QString kCaption = QStringLiteral("Velmora");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-// Requests journalled by one commit ahead of their sending. The disk's wait for a commit is
-// shared by that many requests, and after a crash at most that many (plus the answered ones
-// not yet recorded) come back as "发送结果未知".
+// Requests journalled by one commit ahead of their sending. The next commit is made once no
+// more than this many wait to leave, so the disk's wait for it passes while they go out. After
+// a crash at most twice this many that never left (plus the answered ones not yet recorded)
+// come back as "发送结果未知".
 constexpr int kJournalWindow = 16;
 // While answers keep coming, the thread's events are still handled at least this often, so a
 // window repaints and takes a click on "停止".

@@ -147,13 +147,14 @@ public:
 // Every request is journalled. Its intent (a "pending" SendJournal row) is committed before the
 // request leaves; its outcome, with the SendedMsg row of an accepted request, is committed in
 // one transaction after the answer. A commit waits for the disk far longer than a request to a
-// nearby gateway takes, so one commit carries the outcomes answered so far together with the
-// intents of a window of following requests (those that need no question), and it is written
-// while a request is on its way; the requests of the window then go out one after the other
-// without waiting for the disk, and their outcomes travel with the next window's intents.
-// Whatever instant the program dies at, every request that may have reached the gateway has
-// either its SendedMsg row or a pending journal row; the next start shows the latter as
-// "发送结果未知" (a few of them may not have left at all: the user is asked, never ignored).
+// nearby gateway takes, so the requests go out on a thread of their own, one after the other,
+// while this thread commits: each commit carries the outcomes answered so far together with the
+// intents of the next window of items that need no question, and it is written while up to a
+// window of requests already journalled go out. Whatever instant the program dies at, every
+// request that may have reached the gateway has either its SendedMsg row or a pending journal
+// row; the next start shows the latter as "发送结果未知" (up to two windows of them may not have
+// left at all: the user is asked, never ignored). After an answer other than an acceptance
+// nothing more leaves until this thread has looked at it.
 //
 // Run() returns when the run is over; meanwhile the calling thread (the one that owns the
 // database connection) keeps handling its events, so a window repaints and takes "停止".
