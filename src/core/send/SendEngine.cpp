@@ -104,9 +104,10 @@ struct SendJob {
 // does not wait for it.
 class RequestLine {
 public:
-    RequestLine()
+    explicit RequestLine(bool holdAfterEach = false)
         : m_state(std::make_shared<State>())
     {
+        m_state->holdAfterEach = holdAfterEach;
         std::thread([state = m_state] { Serve(*state); }).detach();
     }
     ~RequestLine() { Close(); }
@@ -179,6 +180,7 @@ private:
         std::condition_variable answered;  // the run waits here for answers
         std::deque<std::shared_ptr<SendJob>> queue;
         bool held = false;
+        bool holdAfterEach = false;
         bool closed = false;
         int wakeWhenWaiting = std::numeric_limits<int>::max();
         bool woken = false;
@@ -204,7 +206,7 @@ private:
             bool wake = false;
             {
                 const std::lock_guard<std::mutex> lock(s.mutex);
-                if (job->result < 1)
+                if (job->result < 1 || s.holdAfterEach)
                     s.held = true;
                 s.done.fetch_add(1, std::memory_order_release);
                 wake = s.held || s.queue.size() <= size_t(s.wakeWhenWaiting);
@@ -506,6 +508,7 @@ public:
         , sended(db)
         , journal(db)
         , client(engine.m_server ? *engine.m_server : GatewayServer::Current())
+        , line(engine.m_oneAtATime)
     {
         const AppState& app = TheAppState();
         serverKind = app.serverKind;

@@ -180,6 +180,10 @@ public:
     void setInvalidSkipped(qsizetype count) { m_invalidSkipped = count; }
 
     void setAnswerHook(std::function<void(int answers, int result)> hook);
+    // Every answer is settled (itemDone) before the next request leaves, as for an answer
+    // other than an acceptance. Slower; only for tests that change the gateway between two
+    // requests.
+    void setOneRequestAtATime(bool on) { m_oneAtATime = on; }
 
     // Runs the items; the account comes from AppState. Shows the policy's messages and the
     // closing summary through the dialogs.
@@ -239,6 +243,7 @@ private:
     std::optional<GatewayServer> m_server;
     std::optional<QSqlDatabase> m_db;
     std::function<void(int, int)> m_answerHook;
+    bool m_oneAtATime = false;
     bool m_running = false;
     int m_stopPresses = 0;
     SendCheckPresenter* m_checkPresenter = nullptr;

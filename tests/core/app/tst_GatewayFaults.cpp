@@ -146,6 +146,8 @@ SendOutcome RunSend(const QStringList& numbers, Dialogs& dialogs, const Clock& c
     queue.AddNumbersToQueue(numbers);
     SendRun run(queue, dialogs);
     run.setClock(&clock);
+    // The fault comes between two requests, so the next one waits until the answer is seen.
+    run.engine().setOneRequestAtATime(true);
     int answered = 0;
     QObject::connect(&run, &SendRun::rowAnswered, [&](int, int, int) {
         if (afterRow)
