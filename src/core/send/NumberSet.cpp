@@ -1,5 +1,14 @@
 #include "core/send/NumberSet.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 bool NumberSet::DigitKey(QStringView number, quint64* key)
 {
     // 10^17 < 2^57, so the length fits in the bits above the value.
@@ -31,6 +40,65 @@ inline quint64 Mix(quint64 x)
 }
 
 } // namespace
+
+namespace {
+
+// A block this large is worth large pages (2 MiB where the system has them).
+constexpr size_t kLargePage = size_t(2) << 20;
+
+} // namespace
+
+NumberSet::DigitTable::SlotBlock::SlotBlock(size_t size)
+    : m_size(size)
+{
+    if (size == 0)
+        return;
+    const size_t bytes = size * sizeof(Slot);
+    void* data = nullptr;
+#if defined(__linux__)
+    if (bytes >= kLargePage) {
+        // Asked for before the block is first written, so the first writes map large pages.
+        data = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+        if (data)
+            madvise(data, bytes, MADV_HUGEPAGE);
+    }
+#endif
+    if (!data)
+        data = std::malloc(bytes);
+    if (!data)
+        throw std::bad_alloc();
+    // Every slot starts free: key 0, count 0.
+    std::memset(data, 0, bytes);
+    m_data = static_cast<Slot*>(data);
+}
+
+NumberSet::DigitTable::SlotBlock::SlotBlock(const SlotBlock& other)
+    : SlotBlock(other.m_size)
+{
+    if (m_size)
+        std::memcpy(static_cast<void*>(m_data), other.m_data, m_size * sizeof(Slot));
+}
+
+NumberSet::DigitTable::SlotBlock&
+NumberSet::DigitTable::SlotBlock::operator=(const SlotBlock& other)
+{
+    if (this != &other) {
+        SlotBlock copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+NumberSet::DigitTable::SlotBlock::~SlotBlock()
+{
+    std::free(m_data);
+}
+
+void NumberSet::DigitTable::SlotBlock::swap(SlotBlock& other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+}
 
 qsizetype NumberSet::DigitTable::Probe(quint64 key) const
 {
@@ -111,8 +179,7 @@ void NumberSet::DigitTable::erase(quint64 key)
 
 void NumberSet::DigitTable::clear()
 {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
+    m_slots = SlotBlock();
     m_size = 0;
 }
 
@@ -129,12 +196,11 @@ void NumberSet::DigitTable::Grow(qsizetype minimum)
         capacity *= 2;
     if (capacity <= m_slots.size())
         capacity = m_slots.size() * 2;
-    std::vector<Slot> old;
+    SlotBlock old(capacity);
     old.swap(m_slots);
-    m_slots.assign(capacity, Slot());
-    for (const Slot& s : old) {
-        if (s.key != 0)
-            m_slots[size_t(Probe(s.key))] = s;
+    for (size_t k = 0; k < old.size(); ++k) {
+        if (old[k].key != 0)
+            m_slots[size_t(Probe(old[k].key))] = old[k];
     }
 }
 
@@ -172,6 +238,28 @@ void NumberSet::clear()
 {
     m_digits.clear();
     m_texts.clear();
+}
+
+void NumberSet::Loader::add(QStringView number)
+{
+    quint64 key;
+    if (!DigitKey(number, &key)) {
+        m_set.insert(number);
+        return;
+    }
+    m_set.m_digits.prefetch(key);
+    m_keys[m_count++] = key;
+    if (m_count == kGroup)
+        flush();
+}
+
+void NumberSet::Loader::flush()
+{
+    // The table only grows between groups, so the memory prefetched for a group is the memory
+    // its inserts touch (unless this very group makes the table grow).
+    for (int i = 0; i < m_count; ++i)
+        ++m_set.m_digits[m_keys[i]];
+    m_count = 0;
 }
 
 void NumberSet::prefetch(QStringView number) const
