@@ -7,6 +7,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 bool NumberSet::DigitKey(QStringView number, quint64* key)
@@ -15,14 +16,28 @@ bool NumberSet::DigitKey(QStringView number, quint64* key)
     const qsizetype n = number.size();
     if (n == 0 || n > 17)
         return false;
-    quint64 value = 0;
-    for (QChar c : number) {
-        const char16_t u = c.unicode();
-        if (u < u'0' || u > u'9')
-            return false;
-        value = value * 10 + (u - u'0');
+    // Every set and lookup of a million numbers starts here. The last eight digits and those
+    // before them are read as two values that do not wait on each other, and a non-digit is
+    // noted without a branch per character.
+    static constexpr quint64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                          100000000};
+    const char16_t* const text = number.utf16();
+    const qsizetype split = n > 8 ? n - 8 : 0;
+    unsigned notDigit = 0;
+    quint64 high = 0, low = 0;
+    for (qsizetype i = 0; i < split; ++i) {
+        const unsigned d = unsigned(text[i]) - u'0';
+        notDigit |= unsigned(d > 9);
+        high = high * 10 + d;
     }
-    *key = (quint64(n) << 57) | value;
+    for (qsizetype i = split; i < n; ++i) {
+        const unsigned d = unsigned(text[i]) - u'0';
+        notDigit |= unsigned(d > 9);
+        low = low * 10 + d;
+    }
+    if (notDigit)
+        return false;
+    *key = (quint64(n) << 57) | (high * kPowers[n - split] + low);
     return true;
 }
 
@@ -54,21 +69,34 @@ NumberSet::DigitTable::SlotBlock::SlotBlock(size_t size)
     if (size == 0)
         return;
     const size_t bytes = size * sizeof(Slot);
-    void* data = nullptr;
 #if defined(__linux__)
     if (bytes >= kLargePage) {
-        // Asked for before the block is first written, so the first writes map large pages.
-        data = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
-        if (data)
-            madvise(data, bytes, MADV_HUGEPAGE);
+        // Fresh pages straight from the system, on a large-page boundary, marked before their
+        // first use: memory the allocator hands back again is already mapped in small pages.
+        // The system gives them zeroed, which is every slot free.
+        const size_t mapped = bytes + kLargePage;
+        void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+        if (area != MAP_FAILED) {
+            char* const start = static_cast<char*>(area);
+            char* const aligned = reinterpret_cast<char*>(
+                (reinterpret_cast<quintptr>(start) + kLargePage - 1) & ~quintptr(kLargePage - 1));
+            const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+            const size_t used = (bytes + pageSize - 1) / pageSize * pageSize;
+            if (aligned > start)
+                munmap(start, size_t(aligned - start));
+            if (start + mapped > aligned + used)
+                munmap(aligned + used, size_t(start + mapped - (aligned + used)));
+            madvise(aligned, used, MADV_HUGEPAGE);
+            m_data = reinterpret_cast<Slot*>(aligned);
+            m_mapped = used;
+            return;
+        }
     }
 #endif
-    if (!data)
-        data = std::malloc(bytes);
+    void* data = std::calloc(size, sizeof(Slot));
     if (!data)
         throw std::bad_alloc();
-    // Every slot starts free: key 0, count 0.
-    std::memset(data, 0, bytes);
     m_data = static_cast<Slot*>(data);
 }
 
@@ -91,6 +119,12 @@ NumberSet::DigitTable::SlotBlock::operator=(const SlotBlock& other)
 
 NumberSet::DigitTable::SlotBlock::~SlotBlock()
 {
+#if defined(__linux__)
+    if (m_mapped) {
+        munmap(m_data, m_mapped);
+        return;
+    }
+#endif
     std::free(m_data);
 }
 
@@ -98,6 +132,7 @@ void NumberSet::DigitTable::SlotBlock::swap(SlotBlock& other) noexcept
 {
     std::swap(m_data, other.m_data);
     std::swap(m_size, other.m_size);
+    std::swap(m_mapped, other.m_mapped);
 }
 
 qsizetype NumberSet::DigitTable::Probe(quint64 key) const

@@ -87,6 +87,7 @@ private:
         private:
             Slot* m_data = nullptr;
             size_t m_size = 0;
+            size_t m_mapped = 0; // bytes mapped from the system for the block; 0: allocated
         };
         qsizetype Probe(quint64 key) const;
         void Grow(qsizetype minimum);

@@ -218,19 +218,23 @@ bool LeaveOutNumbers(SendItem& item, const NumberSet* lookedUp, const Drop& drop
                      qsizetype* leftOut)
 {
     const QChar sep = SeparatorOf(item.numbers);
+    // The recorded numbers are the sent ones before trimming: mostly the very same text.
+    const bool recordApart = !item.recordNumbers.isNull() && item.recordNumbers != item.numbers;
     int kept = 0;
     std::vector<int> at;
     const int out = LeaveOutJoined(
         item.numbers, sep, lookedUp, [&drop](QStringView n) { return drop(n.trimmed()); }, &kept,
-        item.recordNumbers.isNull() ? nullptr : &at);
+        recordApart ? &at : nullptr);
     if (out == 0)
         return true;
     *leftOut += out;
-    if (!item.recordNumbers.isNull()) {
-        // The recorded numbers are the sent ones before trimming: the same pieces in order.
-        // Should they ever not match, the row records the numbers as sent.
+    if (recordApart) {
+        // The same pieces in order lose the same places. Should they ever not match, the row
+        // records the numbers as sent.
         if (LeaveOutPiecesAt(item.recordNumbers, sep, at) != kept + out)
             item.recordNumbers = QString();
+    } else if (!item.recordNumbers.isNull()) {
+        item.recordNumbers = item.numbers;
     }
     // The queue records the count of a row's numbers as its SendFlag.
     const bool countIsFlag = item.sendFlag == item.numberCount;
