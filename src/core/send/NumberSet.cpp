@@ -283,18 +283,22 @@ void NumberSet::Loader::add(QStringView number)
         return;
     }
     m_set.m_digits.prefetch(key);
-    m_keys[m_count++] = key;
-    if (m_count == kGroup)
-        flush();
+    if (m_count < kAhead) {
+        m_keys[m_count++] = key;
+        return;
+    }
+    // The key prefetched kAhead numbers ago goes in now; its memory has had time to arrive.
+    ++m_set.m_digits[m_keys[m_next]];
+    m_keys[m_next] = key;
+    m_next = (m_next + 1) % kAhead;
 }
 
 void NumberSet::Loader::flush()
 {
-    // The table only grows between groups, so the memory prefetched for a group is the memory
-    // its inserts touch (unless this very group makes the table grow).
     for (int i = 0; i < m_count; ++i)
         ++m_set.m_digits[m_keys[i]];
     m_count = 0;
+    m_next = 0;
 }
 
 void NumberSet::prefetch(QStringView number) const

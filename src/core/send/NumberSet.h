@@ -22,9 +22,9 @@ public:
     void prefetch(QStringView number) const;
     void clear();
     // Adds many numbers one after the other, as insert() does (a list read from the database):
-    // the numbers are held back in small groups whose memory in the table is loaded together,
-    // so the cache misses of a large table overlap instead of following one another. Everything
-    // added is in the set once the loader is gone or flushed.
+    // each number is held back while a few more are added and its memory in the table is loaded
+    // meanwhile, so the cache misses of a large table overlap instead of following one another.
+    // Everything added is in the set once the loader is flushed or gone.
     class Loader {
     public:
         explicit Loader(NumberSet& set)
@@ -38,10 +38,11 @@ public:
         void flush();
 
     private:
-        static constexpr int kGroup = 16;
+        static constexpr int kAhead = 16;
         NumberSet& m_set;
-        quint64 m_keys[kGroup];
+        quint64 m_keys[kAhead]; // waiting to go in, the oldest at m_next once all are in use
         int m_count = 0;
+        int m_next = 0;
     };
     // Count of distinct texts.
     qsizetype size() const { return m_digits.size() + m_texts.size(); }
