@@ -59,7 +59,7 @@ int LeaveOutJoined(QString& joined, QChar separator, const NumberSet* lookedUp,
     ForEachPiece(joined, separator, [&](QStringView piece) {
         pieces.append({piece.data() - data, piece.size()});
     });
-    constexpr qsizetype kAhead = 8;
+    constexpr qsizetype kAhead = 16;
     const qsizetype count = pieces.size();
     if (lookedUp) {
         for (qsizetype i = 0; i < kAhead && i < count; ++i)
