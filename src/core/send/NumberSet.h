@@ -78,6 +78,12 @@ private:
             explicit SlotBlock(size_t size);
             SlotBlock(const SlotBlock& other);
             SlotBlock& operator=(const SlotBlock& other);
+            SlotBlock(SlotBlock&& other) noexcept { swap(other); }
+            SlotBlock& operator=(SlotBlock&& other) noexcept
+            {
+                swap(other);
+                return *this;
+            }
             ~SlotBlock();
             void swap(SlotBlock& other) noexcept;
             size_t size() const { return m_size; }
