@@ -5,17 +5,11 @@
 
 #include "core/db/TDMData.h"
 
-#include <QSqlDatabase>
-
 namespace testsupport {
 
 inline void CloseMainConnection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(TDMData::MainConnectionName(), false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(TDMData::MainConnectionName());
+    CloseDatabaseConnection(TDMData::MainConnectionName());
 }
 
 } // namespace testsupport

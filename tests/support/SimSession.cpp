@@ -2,6 +2,8 @@
 
 #include "GatewaySim.h"
 
+#include "core/base/AppState.h"
+#include "core/base/ConfigIni.h"
 #include "core/gateway/HttpClient.h"
 
 #include <QDir>
@@ -31,6 +33,29 @@ bool StartSimWithUpdater(GatewaySim& sim, const QString& folder, const QByteArra
     }
     f.close();
     return sim.start(QStringList{QStringLiteral("--updater"), updaterFile} + extraArgs);
+}
+
+bool ResetDemoAccount(GatewaySim& sim, const QString& sign)
+{
+    return sim.reset() && sim.setAccount(kDemoUser, kDemoPassword, 100000, sign);
+}
+
+void ActAsLoggedIn(const GatewaySim& sim)
+{
+    AppState& app = TheAppState();
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
+    app.serverKind = 3;
+    app.serverUrl = sim.baseUrl();
+    app.batchSize = 100;
+    app.numberSeparator = QLatin1Char(';');
+    app.maxTimelyDays = 30;
+}
+
+bool SendAtAnyHour()
+{
+    return AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false);
 }
 
 } // namespace testsupport

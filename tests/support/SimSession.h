@@ -22,4 +22,17 @@ void ClearHttpLimits();
 bool StartSimWithUpdater(GatewaySim& sim, const QString& folder, const QByteArray& updater,
                          const QStringList& extraArgs = {});
 
+// The simulator's demo account the send tests log in with.
+inline const QString kDemoUser = QStringLiteral("demo");
+inline const QString kDemoPassword = QStringLiteral("Velmora2026");
+
+// Resets the simulator and opens the demo account on it with a balance of 100,000 and the
+// signature sign. False when the simulator refused either.
+bool ResetDemoAccount(GatewaySim& sim, const QString& sign);
+// Puts the program in the state a login to the demo account on the simulator's HTTP API leaves
+// it in: rows of 100 numbers split by ';', schedules up to 30 days ahead.
+void ActAsLoggedIn(const GatewaySim& sim);
+// Lets sends go out at any hour of the test run: the hours question has its own tests.
+bool SendAtAnyHour();
+
 } // namespace testsupport

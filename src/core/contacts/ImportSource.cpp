@@ -1,5 +1,7 @@
 #include "core/contacts/ImportSource.h"
 
+#include "core/db/TDMData.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -52,11 +54,7 @@ ImportSource::~ImportSource()
 void ImportSource::Close()
 {
     if (!m_connection.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connection);
+        CloseDatabaseConnection(m_connection);
         m_connection.clear();
     }
     m_sheets.Close();

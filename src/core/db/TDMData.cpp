@@ -14,17 +14,6 @@
 namespace {
 TDMData* g_instance = nullptr;
 
-void RemoveConnection(const QString& name)
-{
-    if (!QSqlDatabase::contains(name))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // A Jet file of an earlier installation is converted in place before it is opened.
 bool ConvertIfJet(const QString& path, QString* error)
 {
@@ -36,7 +25,7 @@ bool ConvertIfJet(const QString& path, QString* error)
 
 bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error)
 {
-    RemoveConnection(connectionName);
+    CloseDatabaseConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -92,12 +81,12 @@ QSqlDatabase TDMData::ADOConnection1() const
 
 void TDMData::CloseMain()
 {
-    RemoveConnection(MainConnectionName());
+    CloseDatabaseConnection(MainConnectionName());
 }
 
 void TDMData::CloseSegments()
 {
-    RemoveConnection(SegmentConnectionName());
+    CloseDatabaseConnection(SegmentConnectionName());
 }
 
 bool TDMData::OpenMainFile(const QString& path)
@@ -150,4 +139,15 @@ bool TDMData::ReopenMain()
 {
     AppState& app = TheAppState();
     return OpenMainFile(app.appDir + app.dbFileName);
+}
+
+void CloseDatabaseConnection(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
 }

@@ -54,3 +54,5 @@ private:
 // Opens an SQLite file under a connection name with the program's settings: WAL journal,
 // synchronous=FULL, the Jet functions registered.
 bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error);
+// Closes a named connection and forgets its name; nothing when there is none.
+void CloseDatabaseConnection(const QString& connectionName);

@@ -3,7 +3,6 @@
 #include "ui/app/AppLook.h"
 #include "core/base/AppState.h"
 #include "core/base/Branding.h"
-#include "ui/app/BrowserPane.h"
 #include "core/base/Dialogs.h"
 #include "ui/app/MainLogin.h"
 #include "ui/app/MainNotices.h"
@@ -11,6 +10,7 @@
 #include "core/app/Login.h"
 #include "core/app/MainWindowRules.h"
 #include "ui/app/MaintenanceActions.h"
+#include "ui/app/WebPane.h"
 #include "ui/app/MobileLookupPanel.h"
 #include "ui/app/SendTabHost.h"
 #include "ui/app/UserGuide.h"
@@ -35,7 +35,6 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QToolBox>
 #include <QToolButton>
 #include <QUrl>
@@ -161,10 +160,10 @@ TfMain::StartResult TfMain::Start()
     m_label23->setText(HeadTitle());
     m_bannerTitle->setText(app.appTitle);
 
-    ShowHtml(m_msgContent, QString());
+    m_msgContent->ShowHtml(QString());
     m_statisticsAddress =
         StatisticsPageAddress(LoadBranding(kVendorWebUrl), app.userId, app.serverKind);
-    m_webBrowser1->setProperty("pageAddress", m_statisticsAddress);
+    m_webBrowser1->load(QUrl(m_statisticsAddress));
 
     app.res2Dir = app.appDir + QStringLiteral("Res2/");
     app.skinDir = app.appDir + QStringLiteral("skin/");
@@ -439,7 +438,7 @@ void TfMain::ShowNotice(const QString& text)
 
 void TfMain::ShowContact(const QString& html)
 {
-    ShowHtml(m_msgContent, html);
+    m_msgContent->ShowHtml(html);
 }
 
 void TfMain::ToggleTopStrip()
@@ -865,10 +864,10 @@ QWidget* TfMain::BuildTopStrip()
     connect(m_image3, &QToolButton::clicked, this, &TfMain::ToggleTopStrip);
     contactCaption->layout()->addWidget(m_image3);
 
-    m_msgContent = NewBrowserPane(QStringLiteral("MsgContent"), m_contactPanel);
+    m_msgContent = new WebPane(QStringLiteral("MsgContent"), m_contactPanel);
     // No context menu in the contact pane: right-button presses are swallowed.
-    m_msgContent->setContextMenuPolicy(Qt::NoContextMenu);
-    m_webBrowser1 = NewBrowserPane(QStringLiteral("WebBrowser1"), m_contactPanel);
+    m_msgContent->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_webBrowser1 = new WebPane(QStringLiteral("WebBrowser1"), m_contactPanel);
     m_webBrowser1->setFixedSize(25, 25);
     auto* paneRow = new QHBoxLayout;
     paneRow->setContentsMargins(0, 0, 0, 0);

@@ -21,11 +21,11 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
-class QTextBrowser;
 class QToolBox;
 class QToolButton;
 class QVBoxLayout;
 class TDMData;
+class WebPane;
 
 // The program's frame. Start() runs the start-up after the data module: branding, login,
 // database opening, the start-up schema changes and the notice reader. Afterwards it hosts the
@@ -115,8 +115,8 @@ public:
     QWidget* noticePanel() const { return m_noticePanel; }
     QWidget* contactPanel() const { return m_contactPanel; }
     QPlainTextEdit* noticeMemo() const { return m_memo1; }
-    QTextBrowser* contactPane() const { return m_msgContent; }
-    QTextBrowser* statisticsPane() const { return m_webBrowser1; }
+    WebPane* contactPane() const { return m_msgContent; }
+    WebPane* statisticsPane() const { return m_webBrowser1; }
     QString statisticsPageAddress() const { return m_statisticsAddress; }
     MobileLookupPanel* lookupPanel() const { return m_lookup; }
     // The user guide, once "帮助" has shown it.
@@ -180,8 +180,8 @@ private:
     QWidget* m_noticePanel = nullptr;
     QWidget* m_contactPanel = nullptr;
     QPlainTextEdit* m_memo1 = nullptr;
-    QTextBrowser* m_msgContent = nullptr;
-    QTextBrowser* m_webBrowser1 = nullptr;
+    WebPane* m_msgContent = nullptr;
+    WebPane* m_webBrowser1 = nullptr;
     QToolButton* m_image3 = nullptr;
     QFrame* m_banner = nullptr;
     QLabel* m_bannerTitle = nullptr;

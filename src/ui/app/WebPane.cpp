@@ -78,9 +78,12 @@ WebPane::WebPane(const QString& objectName, QWidget* parent) : QWebEngineView(pa
     connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
         m_loading = false;
-        // The pane shows its content without scroll bars or border.
+        // The pane shows its content without scroll bars or border ("scroll" alone is no longer
+        // honoured by the engine: the overflow style is what hides the bars).
         page()->runJavaScript(QStringLiteral(
-            "if (document.body) { document.body.scroll='no'; document.body.style.border='none'; }"));
+            "if (document.body) { document.body.scroll='no'; document.body.style.border='none';"
+            " document.body.style.overflow='hidden'; document.documentElement.style.overflow="
+            "'hidden'; }"));
         if (m_pending) {
             m_pending = false;
             ApplyHtml(m_pendingHtml);

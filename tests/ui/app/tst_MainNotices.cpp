@@ -2,6 +2,7 @@
 // reader's results, "在线升级" runs the download with the toolbar's progress bar, and after the
 // updater has started the window closes without its exit question.
 
+#include "../WebPaneScript.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -27,7 +28,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
 
 #include <memory>
 
@@ -46,6 +46,7 @@ private slots:
     void resultsReachTheMainWindow();
     void onlineUpdateSkipsExitQuestion();
     void progressDialogWithoutBar();
+    void statisticsPaneLoadsTheVendorPage();
 
 private:
     TfMain& makeMain();
@@ -130,8 +131,8 @@ void MainNoticesTest::resultsReachTheMainWindow()
     QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 30000);
     QCoreApplication::processEvents();
     QCOMPARE(main.noticeMemo()->toPlainText(), QStringLiteral("五一期间客服正常值班"));
-    QVERIFY2(main.contactPane()->toPlainText().contains(paneText),
-             qPrintable(main.contactPane()->toPlainText()));
+    QTRY_VERIFY2_WITH_TIMEOUT(uitest::ShownText(main.contactPane()).contains(paneText),
+                              qPrintable(uitest::ShownText(main.contactPane())), 30000);
     QVERIFY(main.menuAction(QStringLiteral("在线升级"))->isEnabled());
 }
 
@@ -190,6 +191,17 @@ void MainNoticesTest::progressDialogWithoutBar()
     QVERIFY(!launched);
     QVERIFY(!check.skipExitConfirm());
     QVERIFY(m_dialogs->infos.isEmpty());
+}
+
+// The small pane of the top strip shows the vendor's statistics page for the logged-in account.
+void MainNoticesTest::statisticsPaneLoadsTheVendorPage()
+{
+    TheAppState().serverKind = 3;
+    TfMain& main = makeMain();
+    QTRY_VERIFY2_WITH_TIMEOUT(uitest::ShownText(main.statisticsPane()).contains(
+                                  QStringLiteral("帐号：demo（接口类型 3）")),
+                              qPrintable(uitest::ShownText(main.statisticsPane())), 30000);
+    QCOMPARE(main.statisticsPane()->url().toString(), main.statisticsPageAddress());
 }
 
 VELMORA_TEST(MainNoticesTest)

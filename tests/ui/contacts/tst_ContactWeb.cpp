@@ -1,3 +1,4 @@
+#include "../WebPaneScript.h"
 #include "ScriptedDialogs.h"
 #include "TestRegistry.h"
 
@@ -15,18 +16,9 @@
 class TestContactWeb : public QObject {
     Q_OBJECT
 
-    // Runs a script in the pane and waits for its result.
     static QVariant Run(TFWeb& web, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        web.pane()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 20000))
-            return QStringLiteral("<no answer>");
-        return result;
+        return uitest::RunScript(web.pane(), script);
     }
 
     static bool ShowMailPage(TFWeb& web, const QString& name, const QString& email)

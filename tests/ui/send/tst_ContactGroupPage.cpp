@@ -9,6 +9,7 @@
 #include "GatewaySim.h"
 #include "GatewayTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
 #include "UiTestSupport.h"
 
 #include "core/base/AppState.h"
@@ -40,8 +41,6 @@ using testsupport::GridNames;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
 
 bool Exec(const QString& sql, const QVariantList& values)
 {
@@ -112,21 +111,15 @@ private slots:
     }
     void init()
     {
-        QVERIFY(m_sim.reset());
-        QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+        QVERIFY(testsupport::ResetDemoAccount(m_sim, QStringLiteral("Velmora")));
         m_folder = std::make_unique<AppTestFolder>();
-        // Sends at any hour: the hours question is the engine's and tested there.
-        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
+        QVERIFY(testsupport::SendAtAnyHour());
         m_data = std::make_unique<TDMData>();
         QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
         QVERIFY(m_data->ApplySchemaChanges());
         QVERIFY(MakeBook());
+        testsupport::ActAsLoggedIn(m_sim);
         AppState& app = TheAppState();
-        app.userId = kUser;
-        app.enterpriseCode = kUser;
-        app.password = kPassword;
-        app.serverKind = 3;
-        app.serverUrl = m_sim.baseUrl();
         app.contactGroupId = 1;
         app.defaultSign.clear();
         m_dialogs = std::make_unique<ScriptedDialogs>();

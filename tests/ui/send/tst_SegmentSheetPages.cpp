@@ -6,6 +6,7 @@
 #include "AppTestFolder.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
 #include "SmallWorkbooks.h"
 #include "TestRegistry.h"
 
@@ -41,8 +42,6 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
 
 QList<QStringList> SendedRows()
 {
@@ -108,21 +107,12 @@ private slots:
     void cleanupTestCase() { m_sim.stop(); }
     void init()
     {
-        QVERIFY(m_sim.reset());
-        QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("【Velmora】")));
+        QVERIFY(testsupport::ResetDemoAccount(m_sim, QStringLiteral("【Velmora】")));
         m_folder = std::make_unique<AppTestFolder>();
         m_data = std::make_unique<TDMData>();
         QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
         QVERIFY(m_data->ApplySchemaChanges());
-        AppState& app = TheAppState();
-        app.userId = kUser;
-        app.enterpriseCode = kUser;
-        app.password = kPassword;
-        app.serverKind = 3;
-        app.serverUrl = m_sim.baseUrl();
-        app.batchSize = 100;
-        app.numberSeparator = QLatin1Char(';');
-        app.maxTimelyDays = 30;
+        testsupport::ActAsLoggedIn(m_sim);
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_window = std::make_unique<TfSendFromExcel>(*m_dialogs);
         SendTabs all;

@@ -5,6 +5,7 @@
 #include "AppTestFolder.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "core/base/AppState.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠【Velmora】");
 
 QStringList Numbers(int n, qint64 first = 0)
@@ -98,22 +97,13 @@ private slots:
     void init()
     {
         HttpClient::SetTimeouts(3000, 8000, 3000);
-        QVERIFY(m_sim.reset());
-        QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("【Velmora】")));
+        QVERIFY(testsupport::ResetDemoAccount(m_sim, QStringLiteral("【Velmora】")));
         m_folder = std::make_unique<AppTestFolder>();
-        // Sends at any hour: the hours question is the engine's and tested there.
-        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
+        QVERIFY(testsupport::SendAtAnyHour());
         m_data = std::make_unique<TDMData>();
         m_dialogs = std::make_unique<ScriptedDialogs>();
-        AppState& app = TheAppState();
-        app.userId = kUser;
-        app.enterpriseCode = kUser;
-        app.password = kPassword;
-        app.serverKind = 3;
-        app.serverUrl = m_sim.baseUrl();
-        app.batchSize = 100;
-        app.numberSeparator = QLatin1Char(';');
-        app.defaultSign = QStringLiteral("【Velmora】");
+        testsupport::ActAsLoggedIn(m_sim);
+        TheAppState().defaultSign = QStringLiteral("【Velmora】");
     }
     void cleanup()
     {

@@ -8,6 +8,7 @@
 #include "AppTestFolder.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
+#include "SimSession.h"
 #include "UiTestSupport.h"
 
 #include "core/base/AppState.h"
@@ -60,8 +61,6 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
 // 16 Chinese characters: 32 GBK bytes, one part.
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 
@@ -167,23 +166,13 @@ private slots:
 
     void init()
     {
-        QVERIFY(m_sim.reset());
-        QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("【Velmora】")));
+        QVERIFY(testsupport::ResetDemoAccount(m_sim, QStringLiteral("【Velmora】")));
         m_folder = std::make_unique<AppTestFolder>();
-        // Sends at any hour: the hours question is the engine's and tested there.
-        QVERIFY(AppConfig().WriteBool(QStringLiteral("Sms"), QStringLiteral("SendHoursCheck"), false));
+        QVERIFY(testsupport::SendAtAnyHour());
         m_data = std::make_unique<TDMData>();
         QVERIFY2(m_data->Open(), qPrintable(m_data->lastError()));
         QVERIFY(m_data->ApplySchemaChanges());
-        AppState& app = TheAppState();
-        app.userId = kUser;
-        app.enterpriseCode = kUser;
-        app.password = kPassword;
-        app.serverKind = 3;
-        app.serverUrl = m_sim.baseUrl();
-        app.batchSize = 100;
-        app.numberSeparator = QLatin1Char(';');
-        app.maxTimelyDays = 30;
+        testsupport::ActAsLoggedIn(m_sim);
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_window = std::make_unique<TfSendFromExcel>(*m_dialogs);
         m_window->resize(1000, 640);
