@@ -92,8 +92,9 @@ public:
     // What showing a group loads: every contact for the root group (or no group), else the
     // contacts of the group and all groups below it.
     ContactView GroupView(qint64 id, const RowYield& yield = {});
-    // Runs a view; the rows in the order the engine returns them. False with lastError() when
-    // the statement failed (rows is then empty).
+    // Runs a view; the rows in the order the engine returns them (a group view: by group id,
+    // then as they were added). False with lastError() when the statement failed (rows is then
+    // empty).
     bool Load(const ContactView& view, ContactRows* rows);
 
     // ---- single contacts
