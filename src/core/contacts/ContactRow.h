@@ -127,11 +127,12 @@ private:
 struct ContactRow {
     qint64 ID = 0;     // 0: not stored yet
     qint64 CatID = 0;
-    bool hasCatID = false;
     double Score = 0;
-    bool hasScore = false;
-    QChar Sel = QLatin1Char('N'); // the local selection mark, as loaded or as changed since
     ContactTexts text;
+    QChar Sel = QLatin1Char('N'); // the local selection mark, as loaded or as changed since
+    // The small members last, so that they share one word: a large view holds many rows.
+    bool hasCatID = false;
+    bool hasScore = false;
 
     QString operator[](ContactText f) const { return text.at(static_cast<int>(f)); }
     void Set(ContactText f, const QString& value) { text.set(static_cast<int>(f), value); }
