@@ -1,5 +1,6 @@
 #include "core/contacts/ContactRow.h"
 
+#include <algorithm>
 #include <cstring>
 
 char* ContactTextArena::Take(qsizetype size, QExplicitlySharedDataPointer<Chunk>* chunk)
