@@ -9,7 +9,6 @@
 
 #include <memory>
 
-
 // The contact grid's columns, in grid order. Seq and CatName are not stored: the row number and
 // the name of the contact's group.
 enum class ContactColumn {
