@@ -5,6 +5,7 @@
 #include "ui/app/ProgramWindows.h"
 #include "core/base/SingleInstance.h"
 #include "ui/app/TfMain.h"
+#include "ui/app/WebPane.h"
 #include "ui/app/WidgetDialogs.h"
 #include "core/db/TDMData.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The browser panes share the application's graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebPane::PrepareProcess();
     VelmoraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

@@ -22,6 +22,7 @@
 #include "ui/app/ProgramWindows.h"
 #include "ui/app/TfLogIn.h"
 #include "ui/app/TfMain.h"
+#include "ui/app/WebPane.h"
 #include "ui/send/PersonalisedPage.h"
 #include "ui/send/SegmentPage.h"
 #include "ui/send/ContactGroupPage.h"
@@ -104,6 +105,7 @@ void FillContactBook()
 
 int main(int argc, char* argv[])
 {
+    WebPane::PrepareProcess();
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: velmora-screenshots OUTDIR WORKBOOK\n");

@@ -91,7 +91,7 @@ QString ContactGridModel::FieldText(const ContactRow& row, ContactColumn column)
 {
     const int text = TextIndex(column);
     if (text >= 0)
-        return row.text[text];
+        return row.text.at(text);
     switch (column) {
     case ContactColumn::Sel: return row.Sel.isNull() ? QString() : QString(row.Sel);
     case ContactColumn::Score: return ScoreText(row);
@@ -199,8 +199,13 @@ void ContactGridModel::Rebuild()
     };
     const int text = TextIndex(column);
     if (text >= 0) {
+        // The rows hold their texts as UTF-8; the shown ones are made texts once, so the sort
+        // compares as the grid shows them.
+        QVector<QString> keys(m_rows.size());
+        for (int i : m_order)
+            keys[i] = m_rows[i].text.at(text);
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            const int c = QString::compare(m_rows[a].text[text], m_rows[b].text[text]);
+            const int c = QString::compare(keys[a], keys[b]);
             return desc ? c > 0 : c < 0;
         });
         return;

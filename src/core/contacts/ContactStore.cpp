@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -76,57 +75,6 @@ ColumnSlot SlotOf(const char* name)
     return places.value(QByteArray(name).toLower());
 }
 
-// The texts of one result column as they are read. A book repeats most of its values (sex,
-// department, job, the date added, the company), so the last few distinct short texts of the
-// column are kept and a repeat shares the text read before instead of making a new one; that
-// saves an allocation per cell for the rows of a large view, and their memory. A column whose
-// values hardly repeat (names, numbers) stops looking after a few hundred rows.
-class ColumnTexts {
-public:
-    QString Read(sqlite3_stmt* st, int i)
-    {
-        if (sqlite3_column_type(st, i) == SQLITE_NULL)
-            return QString();
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int n = sqlite3_column_bytes(st, i);
-        if (n == 0)
-            return QString(QLatin1String(""));
-        if (m_off || n > kLongest)
-            return QString::fromUtf8(p, n);
-        for (int e = 0; e < m_used; ++e) {
-            if (m_entries[e].size == n && std::memcmp(m_entries[e].bytes, p, size_t(n)) == 0) {
-                ++m_hits;
-                return m_entries[e].text;
-            }
-        }
-        Entry& entry = m_entries[m_next];
-        m_next = (m_next + 1) % kEntries;
-        m_used = std::max(m_used, m_next == 0 ? kEntries : m_next);
-        entry.size = n;
-        std::memcpy(entry.bytes, p, size_t(n));
-        entry.text = QString::fromUtf8(p, n);
-        if (++m_misses == kTrial && m_hits < kTrial)
-            m_off = true;
-        return entry.text;
-    }
-
-private:
-    static constexpr int kEntries = 8;
-    static constexpr int kLongest = 48;
-    static constexpr int kTrial = 256;
-    struct Entry {
-        int size = 0;
-        char bytes[kLongest];
-        QString text;
-    };
-    Entry m_entries[kEntries];
-    int m_used = 0;
-    int m_next = 0;
-    int m_hits = 0;
-    int m_misses = 0;
-    bool m_off = false;
-};
-
 // The first character of a text column ("Sel"), without making a text for it.
 QChar FirstChar(sqlite3_stmt* st, int i)
 {
@@ -160,6 +108,16 @@ bool Bind(sqlite3_stmt* st, int index, const QVariant& v)
                == SQLITE_OK;
     }
     }
+}
+
+// Group ids as a statement lists them: "5,7,9".
+QString IdList(const QVector<qint64>& ids)
+{
+    QStringList list;
+    list.reserve(ids.size());
+    for (qint64 id : ids)
+        list << QString::number(id);
+    return list.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -295,13 +253,18 @@ ContactStore::ParentChange ContactStore::ChangeParent(qint64 id, const QString& 
 
 QString ContactStore::ExpandGroup(qint64 id, const RowYield& yield)
 {
-    QStringList list{QString::number(id)};
+    return IdList(ExpandGroupIds(id, yield));
+}
+
+QVector<qint64> ContactStore::ExpandGroupIds(qint64 id, const RowYield& yield)
+{
+    QVector<qint64> list{id};
     QSet<qint64> seen{id};
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("select CatID from ContactCat where PCatID=?"))) {
         m_lastError = q.lastError().text();
-        return list.join(QLatin1Char(','));
+        return list;
     }
     // Depth first as the tree reads: the children of a group follow it together, then the
     // children of its first child, and so on.
@@ -319,7 +282,7 @@ QString ContactStore::ExpandGroup(qint64 id, const RowYield& yield)
             if (!seen.contains(child)) {
                 seen.insert(child);
                 children.push_back(child);
-                list << QString::number(child);
+                list << child;
             }
             if (yield)
                 yield();
@@ -329,19 +292,83 @@ QString ContactStore::ExpandGroup(qint64 id, const RowYield& yield)
             expand(child);
     };
     expand(id);
-    return list.join(QLatin1Char(','));
+    return list;
 }
 
 ContactView ContactStore::GroupView(qint64 id, const RowYield& yield)
 {
     if (id == 0 || id == kRootGroup)
-        return {QStringLiteral("select * from ContactInfo "), {}};
-    return {QStringLiteral("select * from ContactInfo where CatID in(") + ExpandGroup(id, yield)
-                + QLatin1Char(')'),
-            {}};
+        return {QStringLiteral("select * from ContactInfo "), {}, {}};
+    ContactView view;
+    view.groups = ExpandGroupIds(id, yield);
+    view.sql = QStringLiteral("select * from ContactInfo where CatID in(") + IdList(view.groups)
+               + QLatin1Char(')');
+    return view;
+}
+
+std::optional<qint64> ContactStore::Number(const QString& sql)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 bool ContactStore::Load(const ContactView& view, ContactRows* rows)
+{
+    if (!view.groups.isEmpty())
+        return LoadGroups(view, rows);
+    return Run(view.sql, view.values, rows);
+}
+
+bool ContactStore::LoadGroups(const ContactView& view, ContactRows* rows)
+{
+    // The engine reads a group view through the CatID index: every contact found there is then
+    // looked up in the table on its own, which costs several times what reading the table
+    // straight through costs per row. When the groups hold a good part of the book, the table
+    // is read through instead and the rows put in group order here; a small group keeps the
+    // index. Both give the same rows in the same order: by group id, then as they were added.
+    const QString where = QStringLiteral(" where CatID in(") + IdList(view.groups) + QLatin1Char(')');
+    const std::optional<qint64> count =
+        Number(QStringLiteral("select count(*) from ContactInfo") + where);
+    const std::optional<qint64> table = Number(QStringLiteral("select max(ID) from ContactInfo"));
+    if (!count || !table || *count * kScanShare < *table)
+        return Run(view.sql, view.values, rows, count.value_or(0));
+    if (!Run(QStringLiteral("select * from ContactInfo not indexed") + where, {}, rows,
+             *count))
+        return false;
+    // Group order, keeping the table's order within a group: the rows are counted per group
+    // and then moved once each to their place.
+    std::vector<qint64> ids(view.groups.cbegin(), view.groups.cend());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const int n = int(rows->size());
+    std::vector<int> slot(static_cast<size_t>(n));
+    std::vector<int> start(ids.size() + 1, 0);
+    bool ordered = true;
+    for (int i = 0; i < n; ++i) {
+        const qint64 catId = rows->at(i).CatID;
+        slot[size_t(i)] = int(std::lower_bound(ids.begin(), ids.end(), catId) - ids.begin());
+        ++start[size_t(slot[size_t(i)]) + 1];
+        ordered = ordered && (i == 0 || slot[size_t(i - 1)] <= slot[size_t(i)]);
+    }
+    if (ordered)
+        return true;
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(start[size_t(slot[size_t(i)])]++)] = i;
+    ContactRows sorted;
+    sorted.reserve(n);
+    for (int i : order)
+        sorted.push_back(std::move((*rows)[i]));
+    rows->swap(sorted);
+    return true;
+}
+
+bool ContactStore::Run(const QString& text, const QVariantList& values, ContactRows* rows,
+                       qint64 expected)
 {
     rows->clear();
     m_lastError.clear();
@@ -351,31 +378,34 @@ bool ContactStore::Load(const ContactView& view, ContactRows* rows)
         return false;
     }
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = view.sql.toUtf8();
+    if (expected > 0)
+        rows->reserve(expected);
+    const QByteArray sql = text.toUtf8();
     if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_finalize(st);
         return false;
     }
-    for (int i = 0; i < view.values.size(); ++i) {
-        if (!Bind(st, i + 1, view.values[i])) {
+    for (int i = 0; i < values.size(); ++i) {
+        if (!Bind(st, i + 1, values[i])) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_finalize(st);
             return false;
         }
     }
     const int columns = sqlite3_column_count(st);
-    QVector<ColumnSlot> places(columns);
+    std::vector<ColumnSlot> places(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i)
-        places[i] = SlotOf(sqlite3_column_name(st, i));
+        places[size_t(i)] = SlotOf(sqlite3_column_name(st, i));
 
-    std::vector<ColumnTexts> texts(static_cast<size_t>(columns));
-
+    ContactTextArena arena;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         ContactRow row;
+        // Columns the statement does not return stay NULL.
+        QByteArrayView texts[kContactTextCount];
         for (int i = 0; i < columns; ++i) {
-            switch (places[i].slot) {
+            switch (places[size_t(i)].slot) {
             case Slot::None:
                 break;
             case Slot::Id:
@@ -392,11 +422,17 @@ bool ContactStore::Load(const ContactView& view, ContactRows* rows)
             case Slot::Sel:
                 row.Sel = FirstChar(st, i);
                 break;
-            case Slot::Text:
-                row.text[places[i].text] = texts[size_t(i)].Read(st, i);
+            case Slot::Text: {
+                // NULL gives a null pointer; every other value (numbers too) reads as text. The
+                // bytes stay valid until the next step, which is after they are copied.
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                texts[places[size_t(i)].text] = p ? QByteArrayView(p, sqlite3_column_bytes(st, i))
+                                          : QByteArrayView();
                 break;
             }
+            }
         }
+        row.text.Assign(texts, &arena);
         rows->push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -424,7 +460,7 @@ bool ContactStore::Save(ContactRow* row)
                         row->hasScore ? QVariant(row->Score) : QVariant()};
     for (int i = 0; i < kContactTextCount; ++i) {
         names << QString::fromLatin1(kTextNames[i]);
-        values << (row->text[i].isNull() ? QVariant() : QVariant(row->text[i]));
+        values << (row->text.isNull(i) ? QVariant() : QVariant(row->text.at(i)));
     }
     if (row->ID == 0) {
         QStringList marks;

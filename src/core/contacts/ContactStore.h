@@ -23,6 +23,9 @@ struct ContactGroup {
 struct ContactView {
     QString sql;
     QVariantList values;
+    // A group view: the groups whose contacts the statement selects ("CatID in(...)"). Such a
+    // view lists its rows by group id, then in the order they were added.
+    QVector<qint64> groups;
 
     bool operator==(const ContactView& o) const { return sql == o.sql && values == o.values; }
 };
@@ -89,8 +92,9 @@ public:
     // What showing a group loads: every contact for the root group (or no group), else the
     // contacts of the group and all groups below it.
     ContactView GroupView(qint64 id, const RowYield& yield = {});
-    // Runs a view; the rows in the order the engine returns them. False with lastError() when
-    // the statement failed (rows is then empty).
+    // Runs a view; the rows in the order the engine returns them (a group view: by group id,
+    // then as they were added). False with lastError() when the statement failed (rows is then
+    // empty).
     bool Load(const ContactView& view, ContactRows* rows);
 
     // ---- single contacts
@@ -107,10 +111,21 @@ public:
     BulkResult MoveMarked(const QVector<qint64>& markedIds, qint64 targetGroup,
                           InterruptFlag& interrupt, const RowYield& yield = {});
 
+    // A group view whose contacts are at least one in this many of the table's rows is read
+    // straight through the table rather than through the group index.
+    static constexpr qint64 kScanShare = 8;
+
     // Rows committed together by the bulk loops.
     static constexpr int kBulkChunk = 250;
 
 private:
+    QVector<qint64> ExpandGroupIds(qint64 id, const RowYield& yield);
+    // Runs a statement into rows; expected, when known, is the number of rows it returns.
+    bool Run(const QString& sql, const QVariantList& values, ContactRows* rows,
+             qint64 expected = 0);
+    bool LoadGroups(const ContactView& view, ContactRows* rows);
+    std::optional<qint64> Number(const QString& sql);
+
     bool Exec(const QString& sql, const QVariantList& values = {});
     BulkResult MarkedLoop(const QVector<qint64>& ids, const QString& sql, const QVariantList& lead,
                           InterruptFlag& interrupt, const RowYield& yield);

@@ -1,19 +1,43 @@
 #include "core/send/NumberSet.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 bool NumberSet::DigitKey(QStringView number, quint64* key)
 {
     // 10^17 < 2^57, so the length fits in the bits above the value.
     const qsizetype n = number.size();
     if (n == 0 || n > 17)
         return false;
-    quint64 value = 0;
-    for (QChar c : number) {
-        const char16_t u = c.unicode();
-        if (u < u'0' || u > u'9')
-            return false;
-        value = value * 10 + (u - u'0');
+    // Every set and lookup of a million numbers starts here. The last eight digits and those
+    // before them are read as two values that do not wait on each other, and a non-digit is
+    // noted without a branch per character.
+    static constexpr quint64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                          100000000};
+    const char16_t* const text = number.utf16();
+    const qsizetype split = n > 8 ? n - 8 : 0;
+    unsigned notDigit = 0;
+    quint64 high = 0, low = 0;
+    for (qsizetype i = 0; i < split; ++i) {
+        const unsigned d = unsigned(text[i]) - u'0';
+        notDigit |= unsigned(d > 9);
+        high = high * 10 + d;
     }
-    *key = (quint64(n) << 57) | value;
+    for (qsizetype i = split; i < n; ++i) {
+        const unsigned d = unsigned(text[i]) - u'0';
+        notDigit |= unsigned(d > 9);
+        low = low * 10 + d;
+    }
+    if (notDigit)
+        return false;
+    *key = (quint64(n) << 57) | (high * kPowers[n - split] + low);
     return true;
 }
 
@@ -31,6 +55,85 @@ inline quint64 Mix(quint64 x)
 }
 
 } // namespace
+
+namespace {
+
+// A block this large is worth large pages (2 MiB where the system has them).
+constexpr size_t kLargePage = size_t(2) << 20;
+
+} // namespace
+
+NumberSet::DigitTable::SlotBlock::SlotBlock(size_t size)
+    : m_size(size)
+{
+    if (size == 0)
+        return;
+    const size_t bytes = size * sizeof(Slot);
+#if defined(__linux__)
+    if (bytes >= kLargePage) {
+        // Fresh pages straight from the system, on a large-page boundary, marked before their
+        // first use: memory the allocator hands back again is already mapped in small pages.
+        // The system gives them zeroed, which is every slot free.
+        const size_t mapped = bytes + kLargePage;
+        void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+        if (area != MAP_FAILED) {
+            char* const start = static_cast<char*>(area);
+            char* const aligned = reinterpret_cast<char*>(
+                (reinterpret_cast<quintptr>(start) + kLargePage - 1) & ~quintptr(kLargePage - 1));
+            const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+            const size_t used = (bytes + pageSize - 1) / pageSize * pageSize;
+            if (aligned > start)
+                munmap(start, size_t(aligned - start));
+            if (start + mapped > aligned + used)
+                munmap(aligned + used, size_t(start + mapped - (aligned + used)));
+            madvise(aligned, used, MADV_HUGEPAGE);
+            m_data = reinterpret_cast<Slot*>(aligned);
+            m_mapped = used;
+            return;
+        }
+    }
+#endif
+    void* data = std::calloc(size, sizeof(Slot));
+    if (!data)
+        throw std::bad_alloc();
+    m_data = static_cast<Slot*>(data);
+}
+
+NumberSet::DigitTable::SlotBlock::SlotBlock(const SlotBlock& other)
+    : SlotBlock(other.m_size)
+{
+    if (m_size)
+        std::memcpy(static_cast<void*>(m_data), other.m_data, m_size * sizeof(Slot));
+}
+
+NumberSet::DigitTable::SlotBlock&
+NumberSet::DigitTable::SlotBlock::operator=(const SlotBlock& other)
+{
+    if (this != &other) {
+        SlotBlock copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+NumberSet::DigitTable::SlotBlock::~SlotBlock()
+{
+#if defined(__linux__)
+    if (m_mapped) {
+        munmap(m_data, m_mapped);
+        return;
+    }
+#endif
+    std::free(m_data);
+}
+
+void NumberSet::DigitTable::SlotBlock::swap(SlotBlock& other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_mapped, other.m_mapped);
+}
 
 qsizetype NumberSet::DigitTable::Probe(quint64 key) const
 {
@@ -111,8 +214,7 @@ void NumberSet::DigitTable::erase(quint64 key)
 
 void NumberSet::DigitTable::clear()
 {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
+    m_slots = SlotBlock();
     m_size = 0;
 }
 
@@ -129,12 +231,11 @@ void NumberSet::DigitTable::Grow(qsizetype minimum)
         capacity *= 2;
     if (capacity <= m_slots.size())
         capacity = m_slots.size() * 2;
-    std::vector<Slot> old;
+    SlotBlock old(capacity);
     old.swap(m_slots);
-    m_slots.assign(capacity, Slot());
-    for (const Slot& s : old) {
-        if (s.key != 0)
-            m_slots[size_t(Probe(s.key))] = s;
+    for (size_t k = 0; k < old.size(); ++k) {
+        if (old[k].key != 0)
+            m_slots[size_t(Probe(old[k].key))] = old[k];
     }
 }
 
@@ -172,6 +273,32 @@ void NumberSet::clear()
 {
     m_digits.clear();
     m_texts.clear();
+}
+
+void NumberSet::Loader::add(QStringView number)
+{
+    quint64 key;
+    if (!DigitKey(number, &key)) {
+        m_set.insert(number);
+        return;
+    }
+    m_set.m_digits.prefetch(key);
+    if (m_count < kAhead) {
+        m_keys[m_count++] = key;
+        return;
+    }
+    // The key prefetched kAhead numbers ago goes in now; its memory has had time to arrive.
+    ++m_set.m_digits[m_keys[m_next]];
+    m_keys[m_next] = key;
+    m_next = (m_next + 1) % kAhead;
+}
+
+void NumberSet::Loader::flush()
+{
+    for (int i = 0; i < m_count; ++i)
+        ++m_set.m_digits[m_keys[i]];
+    m_count = 0;
+    m_next = 0;
 }
 
 void NumberSet::prefetch(QStringView number) const

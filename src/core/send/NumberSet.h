@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
-#include <vector>
 
 // An exact multiset of number texts. Queues and imports of a million numbers test every number
 // against it, so texts of up to 17 ASCII digits (every mobile and PHS number) are held as one
@@ -22,6 +21,29 @@ public:
     // overlap instead of following one another.
     void prefetch(QStringView number) const;
     void clear();
+    // Adds many numbers one after the other, as insert() does (a list read from the database):
+    // each number is held back while a few more are added and its memory in the table is loaded
+    // meanwhile, so the cache misses of a large table overlap instead of following one another.
+    // Everything added is in the set once the loader is flushed or gone.
+    class Loader {
+    public:
+        explicit Loader(NumberSet& set)
+            : m_set(set)
+        {
+        }
+        ~Loader() { flush(); }
+        Loader(const Loader&) = delete;
+        Loader& operator=(const Loader&) = delete;
+        void add(QStringView number);
+        void flush();
+
+    private:
+        static constexpr int kAhead = 16;
+        NumberSet& m_set;
+        quint64 m_keys[kAhead]; // waiting to go in, the oldest at m_next once all are in use
+        int m_count = 0;
+        int m_next = 0;
+    };
     // Count of distinct texts.
     qsizetype size() const { return m_digits.size() + m_texts.size(); }
     void reserve(qsizetype n) { m_digits.reserve(n); }
@@ -47,10 +69,37 @@ private:
             quint64 key = 0; // 0 = free; a digit key is never 0, its length bits are set
             int count = 0;
         };
+        // The slots in one zeroed block. A block of megabytes asks the system for large pages
+        // where it offers them: lookups spread over tens of megabytes would otherwise miss the
+        // processor's address-translation cache nearly every time.
+        class SlotBlock {
+        public:
+            SlotBlock() = default;
+            explicit SlotBlock(size_t size);
+            SlotBlock(const SlotBlock& other);
+            SlotBlock& operator=(const SlotBlock& other);
+            SlotBlock(SlotBlock&& other) noexcept { swap(other); }
+            SlotBlock& operator=(SlotBlock&& other) noexcept
+            {
+                swap(other);
+                return *this;
+            }
+            ~SlotBlock();
+            void swap(SlotBlock& other) noexcept;
+            size_t size() const { return m_size; }
+            bool empty() const { return m_size == 0; }
+            Slot& operator[](size_t i) { return m_data[i]; }
+            const Slot& operator[](size_t i) const { return m_data[i]; }
+
+        private:
+            Slot* m_data = nullptr;
+            size_t m_size = 0;
+            size_t m_mapped = 0; // bytes mapped from the system for the block; 0: allocated
+        };
         qsizetype Probe(quint64 key) const;
         void Grow(qsizetype minimum);
 
-        std::vector<Slot> m_slots;
+        SlotBlock m_slots;
         qsizetype m_size = 0;
     };
 

@@ -10,6 +10,7 @@
 #include "core/gateway/HttpClient.h"
 #include "core/history/SendJournalStore.h"
 #include "core/history/StopListStore.h"
+#include "core/send/JoinedNumbers.h"
 #include "core/send/NumberSet.h"
 #include "core/send/SendHours.h"
 #include "core/send/StopList.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -269,42 +271,63 @@ QStringList SplitNumbers(const QString& numbers)
     return numbers.split(SeparatorOf(numbers), Qt::SkipEmptyParts);
 }
 
-// Leaves out of an item the numbers `drop` says so, in what is sent and in what is recorded
-// alike. False when no number is left.
+// Leaves out of an item the numbers `drop` says so (each judged without the blanks at its ends),
+// in what is sent and in what is recorded alike. `lookedUp` is the set drop looks in, if any.
+// False when no number is left.
 template <typename Drop>
-bool LeaveOutNumbers(SendItem& item, const Drop& drop, qsizetype* leftOut)
+bool LeaveOutNumbers(SendItem& item, const NumberSet* lookedUp, const Drop& drop,
+                     qsizetype* leftOut)
 {
     const QChar sep = SeparatorOf(item.numbers);
-    const QStringList sent = item.numbers.split(sep, Qt::SkipEmptyParts);
-    QList<bool> dropped;
-    dropped.reserve(sent.size());
-    QStringList kept;
-    for (const QString& n : sent) {
-        dropped << drop(QStringView(n).trimmed());
-        if (dropped.last())
-            ++*leftOut;
-        else
-            kept << n;
-    }
-    if (kept.size() == sent.size())
+    // The recorded numbers are the sent ones before trimming: mostly the very same text.
+    const bool recordApart = !item.recordNumbers.isNull() && item.recordNumbers != item.numbers;
+    int kept = 0;
+    std::vector<int> at;
+    const int out = LeaveOutJoined(
+        item.numbers, sep, lookedUp, [&drop](QStringView n) { return drop(n.trimmed()); }, &kept,
+        recordApart ? &at : nullptr);
+    if (out == 0)
         return true;
-    const bool countIsFlag = item.sendFlag == item.numberCount;
-    item.numbers = kept.join(sep);
-    if (!item.recordNumbers.isNull()) {
-        // The recorded numbers are the sent ones before trimming: the same pieces in order.
-        const QStringList record = item.recordNumbers.split(sep, Qt::SkipEmptyParts);
-        QStringList recordKept;
-        for (qsizetype i = 0; i < record.size() && record.size() == sent.size(); ++i) {
-            if (!dropped.at(i))
-                recordKept << record.at(i);
-        }
-        item.recordNumbers = record.size() == sent.size() ? recordKept.join(sep) : QString();
+    *leftOut += out;
+    if (recordApart) {
+        // The same pieces in order lose the same places. Should they ever not match, the row
+        // records the numbers as sent.
+        if (LeaveOutPiecesAt(item.recordNumbers, sep, at) != kept + out)
+            item.recordNumbers = QString();
+    } else if (!item.recordNumbers.isNull()) {
+        item.recordNumbers = item.numbers;
     }
     // The queue records the count of a row's numbers as its SendFlag.
-    item.numberCount = int(kept.size());
+    const bool countIsFlag = item.sendFlag == item.numberCount;
+    item.numberCount = kept;
     if (countIsFlag)
         item.sendFlag = item.numberCount;
-    return !kept.isEmpty();
+    return kept > 0;
+}
+
+// Drops the items for which leaveOut(item) answers false, keeping the order, and reports each
+// through skipped(origin) in order. One pass, so a send of many single-number items that the
+// stop list empties is not moved about once per item.
+template <typename Keep, typename Skipped>
+int RemoveEmptiedItems(QVector<SendItem>& items, QVector<int>& origin, const Keep& keep,
+                       const Skipped& skipped)
+{
+    int to = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!keep(items[i])) {
+            skipped(origin.at(i));
+            continue;
+        }
+        if (to != i) {
+            items[to] = std::move(items[i]);
+            origin[to] = origin.at(i);
+        }
+        ++to;
+    }
+    const int removed = int(items.size()) - to;
+    items.resize(to);
+    origin.resize(to);
+    return removed;
 }
 
 bool SameRequest(const SendItem& a, const SendItem& b)
@@ -1134,15 +1157,13 @@ bool SendEngine::Prepare(QVector<SendItem>& items, QVector<int>& origin, const S
         }
         if (!filter.isEmpty()) {
             const auto listed = [&filter](QStringView n) { return filter.contains(n); };
-            for (int i = 0; i < items.size(); ++i) {
-                if (items.at(i).refused || LeaveOutNumbers(items[i], listed, &result.stopListed))
-                    continue;
-                ++result.stopListedRows;
-                emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
-                items.removeAt(i);
-                origin.removeAt(i);
-                --i;
-            }
+            result.stopListedRows += RemoveEmptiedItems(
+                items, origin,
+                [&](SendItem& item) {
+                    return item.refused
+                        || LeaveOutNumbers(item, &filter.numbers(), listed, &result.stopListed);
+                },
+                [this](int at) { emit itemDone(at, ItemOutcome::Skipped, 0); });
         }
     }
 
@@ -1174,16 +1195,13 @@ bool SendEngine::Prepare(QVector<SendItem>& items, QVector<int>& origin, const S
                 NumberSet seen;
                 const auto repeated = [&seen](QStringView n) { return !seen.insert(n); };
                 qsizetype removed = 0;
-                for (int i = 0; i < items.size(); ++i) {
-                    if (items.at(i).refused || LeaveOutNumbers(items[i], repeated, &removed))
-                        continue;
-                    // A row of numbers all sent earlier in this run goes away like a repeat.
-                    emit itemDone(origin.at(i), ItemOutcome::Skipped, 0);
-                    ++result.skippedRows;
-                    items.removeAt(i);
-                    origin.removeAt(i);
-                    --i;
-                }
+                // A row of numbers all sent earlier in this run goes away like a repeat.
+                result.skippedRows += RemoveEmptiedItems(
+                    items, origin,
+                    [&](SendItem& item) {
+                        return item.refused || LeaveOutNumbers(item, &seen, repeated, &removed);
+                    },
+                    [this](int at) { emit itemDone(at, ItemOutcome::Skipped, 0); });
                 return summarise();
             };
         }

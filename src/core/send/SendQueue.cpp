@@ -5,6 +5,7 @@
 #include "core/base/AppState.h"
 #include "core/db/SegmentDatabase.h"
 #include "core/files/GridExport.h"
+#include "core/send/JoinedNumbers.h"
 
 #include <QVarLengthArray>
 
@@ -15,25 +16,6 @@ const QString kPhsType = QStringLiteral("小灵通");
 
 // How many numbers ahead the number set is asked to load its memory.
 constexpr qsizetype kPrefetchAhead = 8;
-
-// Calls f for every non-empty piece of text between separators, without copying.
-template <typename F>
-void ForEachPiece(QStringView text, QChar separator, F&& f)
-{
-    // A plain scan: the pieces are a dozen characters long, too short for a library search to
-    // pay for its set-up on every call.
-    const char16_t sep = separator.unicode();
-    const QChar* const data = text.data();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && data[i].unicode() != sep)
-            continue;
-        if (i > start)
-            f(QStringView(data + start, i - start));
-        start = i + 1;
-    }
-}
 
 } // namespace
 
@@ -176,26 +158,22 @@ QStringList SendQueue::rowNumbers(int index) const
     return e.row.mobileNumber.split(e.separator, Qt::SkipEmptyParts);
 }
 
-int SendQueue::LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut)
+int SendQueue::LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut,
+                               const NumberSet* lookedUp)
 {
     Entry& e = m_rows[index];
-    QString kept;
-    kept.reserve(e.row.mobileNumber.size());
-    int keptCount = 0, removed = 0;
-    ForEachPiece(e.row.mobileNumber, e.separator, [&](QStringView n) {
-        if (leaveOut(n)) {
-            m_numbers.remove(n);
-            ++removed;
-            return;
-        }
-        if (keptCount++ > 0)
-            kept.append(e.separator);
-        kept.append(n);
-    });
+    int kept = 0;
+    const int removed = LeaveOutJoined(e.row.mobileNumber, e.separator, lookedUp,
+                                       [&](QStringView n) {
+                                           if (!leaveOut(n))
+                                               return false;
+                                           m_numbers.remove(n);
+                                           return true;
+                                       },
+                                       &kept);
     if (removed == 0)
         return 0;
-    e.row.mobileNumber = std::move(kept);
-    e.row.fLength = keptCount;
+    e.row.fLength = kept;
     emit dataChanged(this->index(index, ColNumbers), this->index(index, ColCount));
     return removed;
 }

@@ -89,8 +89,10 @@ public:
     QChar rowSeparator(int index) const { return m_rows.at(index).separator; }
     // Takes the numbers for which leaveOut answers true out of the row (the stop list and the
     // removal of repeats before a send), in one pass over the row; the rest keep their order.
-    // Returns the count taken out. A row left empty stays for the caller to remove.
-    int LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut);
+    // Returns the count taken out. A row left empty stays for the caller to remove. lookedUp:
+    // the set leaveOut looks in, if any (its memory is loaded a few numbers ahead).
+    int LeaveOutNumbers(int index, const std::function<bool(QStringView)>& leaveOut,
+                        const NumberSet* lookedUp = nullptr);
     // Stores a failed send result (or 0 again) in fPart.
     void setRowResult(int index, int fPart);
     // fPart of a row whose request got no answer: it may have been sent ("结果未知").

@@ -161,10 +161,12 @@ bool StopListFilter::Load(const StopListStore& store, QString* error)
     if (count < 0)
         return false;
     m_numbers.reserve(count);
-    if (!store.ForEachNumber([this](QStringView n) { m_numbers.insert(n); }, error)) {
+    NumberSet::Loader loader(m_numbers);
+    if (!store.ForEachNumber([&loader](QStringView n) { loader.add(n); }, error)) {
         m_numbers.clear();
         return false;
     }
+    loader.flush();
     return true;
 }
 
@@ -191,36 +193,6 @@ QStringList StopListFilter::Apply(const QStringList& numbers, qsizetype* leftOut
     return kept;
 }
 
-QString StopListFilter::ApplyJoined(QStringView joined, QChar separator, int* kept,
-                                    int* leftOut) const
-{
-    QString result;
-    result.reserve(joined.size());
-    int keptCount = 0, outCount = 0;
-    const qsizetype size = joined.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        if (i < size && joined.at(i) != separator)
-            continue;
-        const QStringView piece = joined.mid(start, i - start);
-        start = i + 1;
-        if (piece.isEmpty())
-            continue;
-        if (m_numbers.contains(piece)) {
-            ++outCount;
-            continue;
-        }
-        if (keptCount++ > 0)
-            result.append(separator);
-        result.append(piece);
-    }
-    if (kept)
-        *kept = keptCount;
-    if (leftOut)
-        *leftOut = outCount;
-    return result;
-}
-
 qsizetype ApplyStopListToQueue(SendQueue& queue, const StopListFilter& filter)
 {
     if (filter.isEmpty())
@@ -229,7 +201,7 @@ qsizetype ApplyStopListToQueue(SendQueue& queue, const StopListFilter& filter)
     const auto listed = [&filter](QStringView n) { return filter.contains(n); };
     // From the back, so that removing an emptied row leaves the rows still to do in place.
     for (int i = queue.size() - 1; i >= 0; --i) {
-        total += queue.LeaveOutNumbers(i, listed);
+        total += queue.LeaveOutNumbers(i, listed, &filter.numbers());
         if (queue.row(i).fLength == 0)
             queue.removeRowAt(i);
     }

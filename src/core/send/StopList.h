@@ -56,10 +56,8 @@ public:
 
     // The numbers not on the list, in their order; *leftOut (when given) counts those left out.
     QStringList Apply(const QStringList& numbers, qsizetype* leftOut = nullptr) const;
-    // The same over numbers joined by a separator (a queue row): the remaining numbers joined
-    // the same way, *kept their count and *leftOut the count left out.
-    QString ApplyJoined(QStringView joined, QChar separator, int* kept = nullptr,
-                        int* leftOut = nullptr) const;
+    // The set behind contains(), for loops that load its memory ahead (see LeaveOutJoined).
+    const NumberSet& numbers() const { return m_numbers; }
 
 private:
     NumberSet m_numbers;

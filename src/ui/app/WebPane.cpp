@@ -6,6 +6,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <unistd.h>
+
 namespace {
 
 bool ShownInside(const QUrl& url)
@@ -68,6 +70,12 @@ protected:
 private:
     WebPane* m_pane;
 };
+
+void WebPane::PrepareProcess()
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 WebPane::WebPane(const QString& objectName, QWidget* parent) : QWebEngineView(parent)
 {

@@ -13,6 +13,11 @@ class WebPane : public QWebEngineView {
 public:
     explicit WebPane(const QString& objectName, QWidget* parent = nullptr);
 
+    // Settles what the browser engine needs before the application object exists: for the root
+    // user the engine's sandbox is switched off, since the engine refuses to start as root with
+    // it and the program, whose main window holds browser panes, would not start at all.
+    static void PrepareProcess();
+
     // Replaces the body of the document the pane holds by the HTML fragment. While the pane is
     // still loading, the fragment is put in once the document is there (the last one wins).
     void ShowHtml(const QString& html);

@@ -138,7 +138,7 @@ void TfContactInfo::SetRow(const ContactRow& row)
 {
     m_row = row;
     for (int i = 0; i < kContactTextCount; ++i)
-        m_fields[i]->setText(row.text[i]);
+        m_fields[i]->setText(row.text.at(i));
     const int sex = m_sex->findText(row[ContactText::Sex]);
     m_sex->setCurrentIndex(sex < 0 ? 0 : sex);
     m_score->setValue(row.hasScore ? row.Score : 0);
@@ -150,9 +150,9 @@ ContactRow TfContactInfo::row() const
     ContactRow r = m_row;
     for (int i = 0; i < kContactTextCount; ++i) {
         if (i != int(ContactText::Sex))
-            r.text[i] = m_fields[i]->text();
+            r.text.set(i, m_fields[i]->text());
     }
-    r[ContactText::Sex] = m_sex->currentText();
+    r.Set(ContactText::Sex, m_sex->currentText());
     // A contact without points stays without them unless some are typed.
     r.hasScore = m_row.hasScore || m_score->value() != 0;
     r.Score = m_score->value();

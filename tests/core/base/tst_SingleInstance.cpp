@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 // Starts the real program twice: the second copy must end at once while the first runs, and a
 // copy killed hard must not keep later starts out.
 class TestSingleInstance : public QObject {
@@ -18,6 +20,10 @@ class TestSingleInstance : public QObject {
         env.insert("TMPDIR", m_tmp.path()); // the guard lives in the temporary folder
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VELMORA_HOME", m_data.path());
+        // As root (CI) the program must switch the browser engine's sandbox off by itself, or
+        // its main window's browser panes end it at start.
+        if (::geteuid() == 0)
+            env.remove("QTWEBENGINE_DISABLE_SANDBOX");
         return env;
     }
 

@@ -20,8 +20,8 @@ ContactRow Row(qint64 id, const QString& name, qint64 cat, const QString& mobile
     r.ID = id;
     r.CatID = cat;
     r.hasCatID = true;
-    r[ContactText::Name] = name;
-    r[ContactText::Mobile] = mobile;
+    r.Set(ContactText::Name, name);
+    r.Set(ContactText::Mobile, mobile);
     return r;
 }
 
@@ -92,6 +92,23 @@ private slots:
         QCOMPARE(Column(model, ContactColumn::Seq), (QStringList{"1", "2", "3"}));
         QVERIFY(!model.SortByTitleClick(int(ContactColumn::Seq)));
         QCOMPARE(model.sortColumn(), int(ContactColumn::Name));
+    }
+
+    // Text columns sort as the grid shows them, by UTF-16 code units: a character outside the
+    // basic plane comes before the full-width forms, NULL and empty are equal and keep their
+    // order, and the descending sort keeps equal rows in their order too.
+    void textColumnsSortAsShown()
+    {
+        ContactGridModel model;
+        model.SetRows({Row(1, "（甲）", 2), Row(2, "𠀀", 2), Row(3, "b", 2),
+                       Row(4, QLatin1String(""), 2), Row(5, QString(), 2), Row(6, "B", 2)},
+                      Groups());
+        model.sort(int(ContactColumn::Name), Qt::AscendingOrder);
+        QCOMPARE(Column(model, ContactColumn::ID), (QStringList{"4", "5", "6", "3", "2", "1"}));
+        model.sort(int(ContactColumn::Name), Qt::DescendingOrder);
+        QCOMPARE(Column(model, ContactColumn::ID), (QStringList{"1", "2", "3", "6", "4", "5"}));
+        QCOMPARE(model.data(model.index(4, int(ContactColumn::Name))).toString().isNull(), false);
+        QCOMPARE(model.CellText(5, ContactColumn::Name).isNull(), true);
     }
 
     void filterRowAndMarks()
@@ -182,7 +199,7 @@ private slots:
         r.Sel = QLatin1Char('Y');
         r.hasScore = true;
         r.Score = 3;
-        r[ContactText::Remark] = "\"";
+        r.Set(ContactText::Remark, "\"");
         model.SetRows({r, Row(43, "李四", 2)}, Groups());
         model.sort(int(ContactColumn::ID), Qt::DescendingOrder);
         const QString path = dir.filePath("out.csv");

@@ -28,14 +28,14 @@ private slots:
     void presenceTable()
     {
         ContactRow a, b, c;
-        a[ContactText::Name] = "<甲>";
-        a[ContactText::QQ] = "123456";
+        a.Set(ContactText::Name, "<甲>");
+        a.Set(ContactText::QQ, "123456");
         a.Sel = QLatin1Char('Y');
-        b[ContactText::Name] = "乙";
-        b[ContactText::QQ] = "12345"; // five characters: skipped
+        b.Set(ContactText::Name, "乙");
+        b.Set(ContactText::QQ, "12345"); // five characters: skipped
         b.Sel = QLatin1Char('Y');
-        c[ContactText::Name] = "丙";
-        c[ContactText::QQ] = "7654321"; // not marked
+        c.Set(ContactText::Name, "丙");
+        c.Set(ContactText::QQ, "7654321"); // not marked
         InterruptFlag interrupt{true};
         const QString page = PresencePage({&a, &b, &c}, "Velmora", interrupt);
         QVERIFY(page.contains("&lt;甲&gt;"));

@@ -79,13 +79,16 @@ private slots:
     }
 
     // Contacts added across groups in turn, so the table's own order is not the group order,
-    // with few or most of the book's contacts in the chosen groups: the rows come by group id,
-    // then in the order they were added, which is the order users see.
+    // with all, most or few of the book's contacts in the chosen groups (a large share is read
+    // through the table, a small one through the group index): the rows come by group id, then
+    // in the order they were added, which is the order users see, and are exactly the rows the
+    // view's own statement gives.
     void groupViewKeepsGroupOrder_data()
     {
         QTest::addColumn<int>("elsewhere");
         QTest::newRow("groups hold all contacts") << 0;
-        QTest::newRow("groups hold a few contacts") << 40;
+        QTest::newRow("groups hold a good part of the contacts") << 40;
+        QTest::newRow("groups hold few of the contacts") << 400;
     }
     void groupViewKeepsGroupOrder()
     {
@@ -97,12 +100,21 @@ private slots:
             m_book->contact(20, QStringLiteral("别组%1").arg(i));
         for (const auto& [group, name] : added)
             m_book->contact(group, QString::fromUtf8(name));
+        // One more contact of the view's groups after the others, in a group listed earlier.
+        m_book->contact(5, "华东2");
+        const ContactView view = m_store->GroupView(5);
         ContactRows rows;
-        QVERIFY2(m_store->Load(m_store->GroupView(5), &rows), qPrintable(m_store->lastError()));
+        QVERIFY2(m_store->Load(view, &rows), qPrintable(m_store->lastError()));
         QStringList names;
         for (const ContactRow& r : rows)
             names << r[ContactText::Name];
-        QCOMPARE(names, (QStringList{"华东1", "上海1", "上海2", "浙江1", "杭州1", "杭州2"}));
+        QCOMPARE(names, (QStringList{"华东1", "华东2", "上海1", "上海2", "浙江1", "杭州1", "杭州2"}));
+
+        ContactRows byStatement;
+        QVERIFY(m_store->Load({view.sql, view.values, {}}, &byStatement));
+        QCOMPARE(byStatement.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].ID, byStatement[i].ID);
     }
 
     void rootGroupShowsEveryContact()
@@ -220,9 +232,9 @@ private slots:
         ContactRow row;
         row.hasCatID = true;
         row.CatID = 1;
-        row[ContactText::Name] = "O'Brien \"老王\"";
-        row[ContactText::Mobile] = "13800138000";
-        row[ContactText::Remark] = "a,b'c";
+        row.Set(ContactText::Name, "O'Brien \"老王\"");
+        row.Set(ContactText::Mobile, "13800138000");
+        row.Set(ContactText::Remark, "a,b'c");
         row.hasScore = true;
         row.Score = 12.5;
         QVERIFY2(m_store->Save(&row), qPrintable(m_store->lastError()));
@@ -234,7 +246,7 @@ private slots:
         QCOMPARE(stored->Score, 12.5);
 
         stored->CatID = 7;
-        (*stored)[ContactText::Name] = "Nobody's";
+        stored->Set(ContactText::Name, "Nobody's");
         QVERIFY(m_store->Save(&*stored));
         QCOMPARE(m_book->count(), 1);
         QCOMPARE(m_store->Contact(row.ID)->CatID, qint64(7));
@@ -291,6 +303,72 @@ private slots:
             QCOMPARE(row[ContactText::Other1], want[7].toString());
             QVERIFY(row[ContactText::Addr1].isNull());
         }
+    }
+
+    // Every text of a contact reads back as stored, each apart from its neighbours: NULL and
+    // empty stay apart, numbers typed into a text column keep their leading zeros and their
+    // notation, and long values (over 255 bytes, over 64 KiB) leave the other fields intact.
+    // Changing one field of a loaded contact keeps all the others, and so does saving it.
+    void textsReadBackAsStored_data()
+    {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::newRow("all NULL") << QVariantMap{};
+        QTest::newRow("non-ASCII and apostrophes")
+            << QVariantMap{{"Name", "O'Brien 王"}, {"Addr1", "北京市'海淀'区 𠀀"}, {"theDate", "'"}};
+        QTest::newRow("empty against NULL")
+            << QVariantMap{{"Name", ""}, {"Mobile", ""}, {"Remark", "x"}, {"Other4", ""}};
+        QTest::newRow("numbers as text")
+            << QVariantMap{{"Mobile", "013800138000"}, {"QQ", "1.50"}, {"Tel", 8888},
+                           {"BirthDay", "1e5"}, {"Fax", " 12 "}};
+        QTest::newRow("a field over 255 bytes")
+            << QVariantMap{{"Addr2", "左"}, {"Remark", QString(100, QChar(u'长'))}, {"Other1", "右"}};
+        QTest::newRow("a contact over 64 KiB")
+            << QVariantMap{{"Name", "甲"}, {"Other3", QString(70000, QLatin1Char('a'))},
+                           {"Other4", QString(300, QChar(u'乙'))}, {"theDate", "2026-01-01"}};
+    }
+    void textsReadBackAsStored()
+    {
+        QFETCH(QVariantMap, values);
+        QStringList names{"CatID"};
+        QStringList marks{"1"};
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            names << it.key();
+            marks << "?";
+        }
+        QSqlQuery q(m_book->db());
+        QVERIFY(q.prepare(QString("insert into ContactInfo (%1) values (%2)")
+                              .arg(names.join(','), marks.join(','))));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+
+        auto expect = [&](ContactRow row, const QVariantMap& want) {
+            for (int f = 0; f < kContactTextCount; ++f) {
+                const ContactText field = static_cast<ContactText>(f);
+                const QString name = ContactTextFieldName(field);
+                const QVariant v = want.value(name);
+                QCOMPARE(row[field], v.toString());
+                QVERIFY2(row[field].isNull() == v.isNull(), qPrintable(name));
+            }
+        };
+        ContactRows rows;
+        QVERIFY(m_store->Load(m_store->GroupView(1), &rows));
+        QCOMPARE(rows.size(), 1);
+        expect(rows[0], values);
+
+        ContactRow edited = rows[0];
+        QVariantMap want = values;
+        edited.Set(ContactText::Sex, "女");
+        want["Sex"] = "女";
+        edited.Set(ContactText::Name, QString());
+        want.remove("Name");
+        edited.Set(ContactText::Other2, QString(300, QChar(u'丙')));
+        want["Other2"] = QString(300, QChar(u'丙'));
+        expect(edited, want);
+        expect(rows[0], values); // the loaded row is not touched by editing its copy
+
+        QVERIFY2(m_store->Save(&edited), qPrintable(m_store->lastError()));
+        expect(*m_store->Contact(edited.ID), want);
     }
 
     void bulkDeleteAndMoveHandleEveryMarkedRow()

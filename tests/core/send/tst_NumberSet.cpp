@@ -67,6 +67,43 @@ private slots:
         set.clear();
         QVERIFY(!set.contains(u"13800000000"));
     }
+
+    // A list loaded in bulk holds what inserting one number at a time would: texts that are no
+    // digit key, repeats, the numbers still waiting when the loader ends. The table is large
+    // enough to live in its own mapped block, and copies of it stand on their own.
+    void bulkLoadingAgreesWithInsert()
+    {
+        NumberSet loaded, inserted;
+        QStringList numbers;
+        for (int i = 0; i < 300000; ++i)
+            numbers << QString::number(13000000000LL + qint64(i) * 7919);
+        numbers << QStringLiteral("0755-1234567") << numbers.at(5) << QStringLiteral("0755");
+        loaded.reserve(numbers.size());
+        {
+            NumberSet::Loader loader(loaded);
+            for (const QString& n : numbers)
+                loader.add(n);
+        }
+        for (const QString& n : numbers)
+            inserted.insert(n);
+        QCOMPARE(loaded.size(), inserted.size());
+        for (const QString& n : numbers)
+            QVERIFY2(loaded.contains(n), qPrintable(n));
+        QVERIFY(!loaded.contains(u"755"));
+        QVERIFY(!loaded.contains(u"13000000001"));
+        loaded.remove(numbers.at(5));
+        QVERIFY(loaded.contains(numbers.at(5))); // it was added twice
+
+        NumberSet copy = loaded;
+        loaded.clear();
+        QVERIFY(!loaded.contains(numbers.at(7)));
+        QVERIFY(copy.contains(numbers.at(7)));
+        copy.remove(numbers.at(7));
+        QVERIFY(!copy.contains(numbers.at(7)));
+        QCOMPARE(copy.size(), inserted.size() - 1);
+        const NumberSet moved = std::move(copy);
+        QVERIFY(moved.contains(numbers.last()));
+    }
 };
 
 VELMORA_TEST(TestNumberSet)

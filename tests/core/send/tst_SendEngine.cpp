@@ -130,6 +130,8 @@ private slots:
 
     void stopListedNumbersNeverReachTheGateway_data();
     void stopListedNumbersNeverReachTheGateway();
+    void stopListKeepsTheRestOfARowAsItWas_data();
+    void stopListKeepsTheRestOfARowAsItWas();
     void checkSumsUpBeforeTheFirstRequest_data();
     void checkSumsUpBeforeTheFirstRequest();
     void sendingHoursAreAskedAbout_data();
@@ -542,6 +544,75 @@ void SendEngineTest::stopListedNumbersNeverReachTheGateway()
     } else {
         QCOMPARE(r.acceptedRows, 2);
     }
+}
+
+void SendEngineTest::stopListKeepsTheRestOfARowAsItWas_data()
+{
+    // One queue item: the numbers as sent, the numbers as recorded (null: the same), the listed
+    // numbers, and what goes out and is recorded (MobileNumber, SendFlag); nothing goes out when
+    // the sent numbers come out empty.
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("flag");
+    const QStringList second{"13900000002"};
+    QTest::newRow("empty pieces fall away")
+        << "13900000001;;13900000002;13900000003;" << QString() << second
+        << "13900000001;13900000003" << "13900000001;13900000003" << "2";
+    QTest::newRow("commas") << "13900000001,13900000002,13900000003" << QString()
+                            << QStringList{"13900000001", "13900000003"} << "13900000002"
+                            << "13900000002" << "1";
+    // Blanks around a number do not hide it; the numbers kept keep theirs, and the recorded
+    // text (the row before trimming) loses the same pieces.
+    QTest::newRow("blanks around numbers")
+        << "13900000001 ; 13900000002;13900000003" << "  13900000001 ; 13900000002;13900000003 "
+        << second << "13900000001 ;13900000003" << "  13900000001 ;13900000003 " << "2";
+    QTest::newRow("recorded text out of step")
+        << "13900000001;13900000002" << "13900000001;13900000002;13900000009" << second
+        << "13900000001" << "13900000001" << "1";
+    QTest::newRow("nothing listed in the row")
+        << "13900000001;;13900000003" << "13900000001;;13900000003 " << second
+        << "13900000001;;13900000003" << "13900000001;;13900000003 " << "2";
+    QTest::newRow("row emptied") << "13900000002; 13900000002" << QString() << second << QString()
+                                 << QString() << QString();
+}
+
+void SendEngineTest::stopListKeepsTheRestOfARowAsItWas()
+{
+    QFETCH(QString, numbers);
+    QFETCH(QString, record);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, sent);
+    QFETCH(QString, recorded);
+    QFETCH(QString, flag);
+    SendItem item;
+    item.numbers = numbers;
+    item.recordNumbers = record;
+    item.text = kText;
+    item.sendFlag = item.numberCount = int(NumbersOf(numbers).size());
+    QVERIFY(addToStopList(listed));
+    QList<ItemOutcome> done;
+    connect(m_engine.get(), &SendEngine::itemDone,
+            [&done](int, ItemOutcome outcome, int) { done << outcome; });
+
+    const SendRunResult r = run({item}, SendPolicy::Queue());
+    QCOMPARE(r.end, SendRunEnd::Completed);
+    QCOMPARE(r.stopListed, NumbersOf(numbers).size() - NumbersOf(sent).size());
+    if (sent.isEmpty()) {
+        QCOMPARE(r.stopListedRows, 1);
+        QCOMPARE(done, QList<ItemOutcome>{ItemOutcome::Skipped});
+        QVERIFY(m_sim.requests().isEmpty());
+        QVERIFY(sended().isEmpty());
+        return;
+    }
+    QCOMPARE(r.stopListedRows, 0);
+    QCOMPARE(sentNumbers(), QStringList{sent});
+    const QList<QStringList> rows = sended();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].at(0), recorded);
+    QCOMPARE(rows[0].at(2), flag);
 }
 
 void SendEngineTest::checkSumsUpBeforeTheFirstRequest_data()

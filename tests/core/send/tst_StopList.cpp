@@ -3,6 +3,7 @@
 #include "ScratchDatabase.h"
 
 #include "core/history/StopListStore.h"
+#include "core/send/JoinedNumbers.h"
 #include "core/send/SendQueue.h"
 #include "core/send/StopList.h"
 
@@ -96,16 +97,48 @@ private slots:
         QCOMPARE(kept, QStringList({"13700137000", "13600136000", "1380013800"}));
         QCOMPARE(leftOut, 3);
 
-        int keptCount = 0, outCount = 0;
-        QCOMPARE(filter.ApplyJoined(u"13800138000;13700137000;;13900139000;13600136000", u';',
-                                    &keptCount, &outCount),
-                 QStringLiteral("13700137000;13600136000"));
+        // A row of joined numbers: empty pieces fall away, the rest keep their order; the
+        // positions left out keep a second text of the same pieces in step.
+        const auto listed = [&filter](QStringView n) { return filter.contains(n); };
+        QString row = QStringLiteral("13800138000;13700137000;;13900139000;13600136000");
+        int keptCount = -1;
+        std::vector<int> at;
+        QCOMPARE(LeaveOutJoined(row, u';', &filter.numbers(), listed, &keptCount, &at), 2);
+        QCOMPARE(row, QStringLiteral("13700137000;13600136000"));
         QCOMPARE(keptCount, 2);
-        QCOMPARE(outCount, 2);
-        QCOMPARE(filter.ApplyJoined(u"13800138000,13900139000", u',', &keptCount, &outCount),
-                 QString());
+        QCOMPARE(at, (std::vector<int>{0, 2}));
+        QString record = QStringLiteral(" 13800138000;13700137000;13900139000;13600136000 ");
+        QCOMPARE(LeaveOutPiecesAt(record, u';', at), 4);
+        QCOMPARE(record, QStringLiteral("13700137000;13600136000 "));
+
+        row = QStringLiteral("13800138000,13900139000");
+        QCOMPARE(LeaveOutJoined(row, u',', &filter.numbers(), listed, &keptCount), 2);
+        QCOMPARE(row, QString());
         QCOMPARE(keptCount, 0);
-        QCOMPARE(StopListExcludedMessage(outCount), QStringLiteral("已排除退订号码2个"));
+        QCOMPARE(StopListExcludedMessage(2), QStringLiteral("已排除退订号码2个"));
+
+        // A row with nothing listed is left exactly as it was, odd separators and all.
+        row = QStringLiteral(";13700137000;;13600136000;");
+        QCOMPARE(LeaveOutJoined(row, u';', &filter.numbers(), listed, &keptCount), 0);
+        QCOMPARE(row, QStringLiteral(";13700137000;;13600136000;"));
+        QCOMPARE(keptCount, 2);
+
+        // A row longer than the scan's stack room, every third number listed: the positions
+        // still match the pieces.
+        QStringList pieces, remaining;
+        for (int i = 0; i < 3000; ++i) {
+            pieces << QString::number(15000000000LL + i);
+            if (i % 3 == 0)
+                filter.Insert(pieces.last());
+            else
+                remaining << pieces.last();
+        }
+        row = pieces.join(u';');
+        at.clear();
+        QCOMPARE(LeaveOutJoined(row, u';', &filter.numbers(), listed, &keptCount, &at), 1000);
+        QCOMPARE(row, remaining.join(u';'));
+        QCOMPARE(at.size(), size_t(1000));
+        QCOMPARE(at.back(), 2997);
     }
 
     void filterLoadsFromTheStoreAndCleansTheQueue()
