@@ -187,17 +187,8 @@ public:
                             kBookContacts, arg[0] == '1' ? "on" : "off", Count(name),
                             Median(name) * 1000);
         }
-        for (const char* mode : {"2", "0"}) {
-            const std::string name = std::string("BM_NamedPaired/") + mode;
-            const double ratio = Median(name + ".ratio");
-            if (ratio <= 0)
-                continue;
-            std::printf("paired, named send of %d contacts, synchronous=%s, median of %zu runs: "
-                        "bare libcurl %.1f ms, named send %.1f ms, ratio %.3f%s\n",
-                        kNamedContacts, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
-                        Count(name + ".ratio"), Median(name + ".bare_ms"),
-                        Median(name + ".send_ms"), ratio, mode[0] == '2' ? " (target <= 1.3)" : "");
-        }
+        PrintPaired("BM_NamedPaired", "named send of " + std::to_string(kNamedContacts) + " contacts",
+                    "named send", "send_ms");
     }
 };
 

@@ -121,18 +121,8 @@ public:
                         "200 ms), longest slice %.2f ms\n",
                         Count("BM_Generate"), Median("BM_Generate") * 1000,
                         Median("BM_Generate.longest_slice_ms"));
-        for (const char* mode : {"2", "0"}) {
-            const std::string name = std::string("BM_SheetPaired/") + mode;
-            const double ratio = Median(name + ".ratio");
-            if (ratio <= 0)
-                continue;
-            std::printf("paired, %d sheet rows, synchronous=%s, median of %zu runs: bare libcurl "
-                        "%.1f ms, sheet send %.1f ms, ratio %.3f%s\n",
-                        kRows, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
-                        Count(name + ".ratio"), Median(name + ".bare_ms"),
-                        Median(name + ".send_ms"), ratio,
-                        mode[0] == '2' ? " (target <= 1.3)" : "");
-        }
+        PrintPaired("BM_SheetPaired", std::to_string(kRows) + " sheet rows", "sheet send",
+                    "send_ms");
     }
 };
 

@@ -180,18 +180,10 @@ public:
     {
         MedianReporter::Finalize();
         std::printf("\n");
-        for (const char* mode : {"2", "0"}) {
-            const std::string name = std::string("BM_Paired/") + mode;
-            const double ratio = Median(name + ".ratio");
-            if (ratio <= 0)
-                continue;
-            std::printf("paired, %d requests of %d numbers each, synchronous=%s, median of %zu "
-                        "runs: bare libcurl %.1f ms, send run %.1f ms, ratio %.3f%s\n",
-                        kRows, kNumbersPerRow, mode[0] == '2' ? "FULL" : "OFF (measurement only)",
-                        Count(name + ".ratio"), Median(name + ".bare_ms"),
-                        Median(name + ".run_ms"), ratio,
-                        mode[0] == '2' ? " (target <= 1.3)" : "");
-        }
+        PrintPaired("BM_Paired",
+                    std::to_string(kRows) + " requests of " + std::to_string(kNumbersPerRow)
+                        + " numbers each",
+                    "send run", "run_ms");
         const double full = Median("BM_Commits/1");
         const double normal = Median("BM_Commits/0");
         if (full > 0 && normal > 0) {

@@ -210,6 +210,23 @@ size_t MedianReporter::Count(const std::string& name) const
     return it == m_values.end() ? 0 : it->second.size();
 }
 
+void MedianReporter::PrintPaired(const std::string& benchmark, const std::string& subject,
+                                 const char* runLabel, const std::string& runCounter) const
+{
+    for (const char* mode : {"2", "0"}) {
+        const std::string name = benchmark + "/" + mode;
+        const double ratio = Median(name + ".ratio");
+        if (ratio <= 0)
+            continue;
+        const bool full = mode[0] == '2';
+        std::printf("paired, %s, synchronous=%s, median of %zu runs: bare libcurl %.1f ms, %s "
+                    "%.1f ms, ratio %.3f%s\n",
+                    subject.c_str(), full ? "FULL" : "OFF (measurement only)",
+                    Count(name + ".ratio"), Median(name + ".bare_ms"), runLabel,
+                    Median(name + "." + runCounter), ratio, full ? " (target <= 1.3)" : "");
+    }
+}
+
 int StartBenchSimulator(QProcess& sim, QStringList& args, const QString& account)
 {
     const QString simulator = FindSimulator(args);

@@ -91,6 +91,12 @@ protected:
     // Median of the recorded values of name; 0 when there are none.
     double Median(const std::string& name) const;
     size_t Count(const std::string& name) const;
+    // The lines of a benchmark paired with bare libcurl requests for synchronous=FULL ("/2") and
+    // OFF ("/0"), e.g. "paired, <subject>, synchronous=FULL, median of 11 runs: bare libcurl 280.9
+    // ms, <runLabel> 448.8 ms, ratio 1.535 (target <= 1.3)"; runCounter is the counter holding
+    // the run's time in milliseconds.
+    void PrintPaired(const std::string& benchmark, const std::string& subject,
+                     const char* runLabel, const std::string& runCounter) const;
 
 private:
     std::map<std::string, std::vector<double>> m_values;
