@@ -1,7 +1,10 @@
 #include "ui/contacts/ContactGrid.h"
 
+#include "core/contacts/ContactRow.h"
+
 #include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
@@ -108,6 +111,20 @@ ContactGrid::ContactGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setMinimumWidth(14);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header,
             [this] { m_header->viewport()->update(); m_header->updateGeometry(); });
+}
+
+void ContactGrid::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    setColumnWidth(int(ContactColumn::Seq), 48);
+    setColumnWidth(int(ContactColumn::Sel), 40);
+}
+
+void ContactGrid::SetContextMenu(QMenu* menu)
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& pos) { menu->popup(viewport()->mapToGlobal(pos)); });
 }
 
 void ContactGrid::SaveLayout(const QString& iniFile, const QString& section) const

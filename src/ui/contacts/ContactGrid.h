@@ -5,6 +5,7 @@
 #include <QVector>
 
 class QLineEdit;
+class QMenu;
 class QTimer;
 
 // A header with a filter row under the titles: one text box per column, kept under its section
@@ -45,6 +46,11 @@ public:
     explicit ContactGrid(QWidget* parent = nullptr);
 
     FilterHeader* filterHeader() const { return m_header; }
+
+    // Shows a contact model's rows, the row-number and mark columns narrow.
+    void setModel(QAbstractItemModel* model) override;
+    // The menu opened where the grid is clicked with the right button.
+    void SetContextMenu(QMenu* menu);
 
     void SaveLayout(const QString& iniFile, const QString& section) const;
     void RestoreLayout(const QString& iniFile, const QString& section);

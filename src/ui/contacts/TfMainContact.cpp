@@ -178,9 +178,6 @@ QWidget* TfMainContact::BuildGridSide()
     m_grid->filterHeader()->SetFilterColumns(kContactColumnCount,
                                              {int(ContactColumn::Seq), int(ContactColumn::Sel)});
     m_grid->setColumnHidden(int(ContactColumn::ID), true);
-    m_grid->setColumnWidth(int(ContactColumn::Seq), 48);
-    m_grid->setColumnWidth(int(ContactColumn::Sel), 40);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->filterHeader(), &FilterHeader::filterChanged, m_model,
             &ContactGridModel::SetFilter);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -191,8 +188,6 @@ QWidget* TfMainContact::BuildGridSide()
     m_grid->horizontalHeader()->setSortIndicatorShown(true);
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { btnEditContactClick(); });
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
     m_footer = new ContactGridFooter(m_grid, side);
     connect(m_model, &QAbstractItemModel::modelReset, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::layoutChanged, m_footer, qOverload<>(&QWidget::update));
@@ -242,6 +237,7 @@ void TfMainContact::BuildMenus()
         const ContactText f = field;
         m_gridMenu->addAction(QString::fromUtf8(caption), this, [this, f] { WebSearch(f); });
     }
+    m_grid->SetContextMenu(m_gridMenu);
 
     auto* finders = new QMenu(m_finderButton);
     const std::pair<const char*, ContactFinder> buttonFinders[] = {

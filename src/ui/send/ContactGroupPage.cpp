@@ -104,9 +104,6 @@ ContactGroupPage::ContactGroupPage(const SendQueue& queue, Dialogs& dialogs, QWi
         m_grid->setColumnHidden(int(c), false);
         header->moveSection(header->visualIndex(int(c)), visual++);
     }
-    m_grid->setColumnWidth(int(ContactColumn::Seq), 48);
-    m_grid->setColumnWidth(int(ContactColumn::Sel), 40);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_footer = new ContactGridFooter(m_grid, gridSide);
     auto* gridLayout = new QVBoxLayout(gridSide);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -123,8 +120,7 @@ ContactGroupPage::ContactGroupPage(const SendQueue& queue, Dialogs& dialogs, QWi
     m_menu->addAction(QStringLiteral("添加电话号码"), this, &ContactGroupPage::N1Click);
     m_menu->addAction(QStringLiteral("添加电话那列的手机号码"), this, &ContactGroupPage::N2Click);
     m_menu->addAction(QStringLiteral("本日生日"), this, &ContactGroupPage::N3Click);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_menu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    m_grid->SetContextMenu(m_menu);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_tree);
