@@ -2,6 +2,7 @@
 // folder of its own (config.ini, the databases), standard input not a terminal.
 
 #include "TestRegistry.h"
+#include "SimSession.h"
 
 #include "CliProcess.h"
 #include "DatabaseRows.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 // The simulator's signature for every account, appended by the send run.
 const QString kSent = kText + QStringLiteral("Velmora");
@@ -112,7 +113,7 @@ void VelmoraCliTest::initTestCase()
 void VelmoraCliTest::init()
 {
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000, QStringLiteral("Velmora")));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_dataDir = m_dir->filePath(QStringLiteral("data"));
@@ -138,14 +139,14 @@ void VelmoraCliTest::cleanupTestCase()
 void VelmoraCliTest::writeConfig(bool savedPassword, int kind)
 {
     const QString scrambled =
-        savedPassword ? ScramblePassword(kPassword, QStringLiteral("kestal")) : QString();
+        savedPassword ? ScramblePassword(kDemoPassword, QStringLiteral("kestal")) : QString();
     const QString ini = QStringLiteral("[SysInfo]\r\nSaveUserInfo=Y\r\nUserID=%1\r\nPassword=%2\r\n"
                                        "\r\n[Sms]\r\nServer=127.0.0.1\r\nport=%3\r\nType=%4\r\n"
                                        "LiChar=;\r\nSendCount=100\r\nCharCount=70;58\r\nindex=0\r\n"
                                        "maxTimelyDay=30\r\n"
                                        // Sends at any hour; the hours have a test of their own.
                                        "SendHoursCheck=0\r\n")
-                            .arg(kUser, scrambled)
+                            .arg(kDemoUser, scrambled)
                             .arg(m_sim.port())
                             .arg(kind);
     QFile f(m_dataDir + QStringLiteral("/config.ini"));
@@ -226,7 +227,7 @@ void VelmoraCliTest::sendsATextFileWithTheSavedAccount()
 void VelmoraCliTest::sendsASpreadsheetWithTheGivenAccount()
 {
     writeConfig(false);
-    const CliRun r = run({"send", "--user", kUser, "--password", kPassword, "--numbers",
+    const CliRun r = run({"send", "--user", kDemoUser, "--password", kDemoPassword, "--numbers",
                           Data("recipients.xlsx"), "--text", kText, "--yes"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     // The mobile numbers of every cell (a remark and 86 in front fall away, a repeat goes
@@ -379,7 +380,7 @@ void VelmoraCliTest::configReadsAndWritesKeys()
 void VelmoraCliTest::wrongPasswordEndsBeforeAnything()
 {
     const QString numbers = writeFile("numbers.txt", Numbers(3).join("\n").toLatin1());
-    const CliRun r = run({"send", "--user", kUser, "--password", "wrong-one", "--numbers",
+    const CliRun r = run({"send", "--user", kDemoUser, "--password", "wrong-one", "--numbers",
                           numbers, "--text", kText});
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.out.contains(QStringLiteral("用户名及密码验证失败!")), qPrintable(r.out));

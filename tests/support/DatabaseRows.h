@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/TDMData.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -7,6 +9,30 @@
 #include <QStringList>
 
 namespace testsupport {
+
+// Every row of a statement on the program's main connection, values as texts.
+inline QList<QStringList> MainRows(const QString& sql)
+{
+    QList<QStringList> rows;
+    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
+    q.exec(sql);
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// The first value of every row of a statement on the main connection.
+inline QStringList MainColumn(const QString& sql)
+{
+    QStringList values;
+    for (const QStringList& row : MainRows(sql))
+        values << row.value(0);
+    return values;
+}
 
 // Every row of a statement on a database file, values as texts, read through a connection of
 // its own: only what was committed to the file counts.

@@ -4,6 +4,7 @@
 // with the failure the user should see, and no message the gateway accepted may go unaccounted.
 
 #include "MainConnection.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -38,8 +39,8 @@ using namespace gwtest;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 // 16 Chinese characters: one part, so a row of n numbers costs n.
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 15, 27));
@@ -249,7 +250,7 @@ int GatewayFaultsTest::simBalance()
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(
         m_sim.baseUrl() + QStringLiteral("/acountinfo.do?UserName=%1&Password=%2")
-                              .arg(kUser, kPassword))));
+                              .arg(kDemoUser, kDemoPassword))));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -329,8 +330,8 @@ void GatewayFaultsTest::login(Fault fault)
     applyFault(fault, -1, Op::Login);
 
     LoginInput input;
-    input.userName = kUser;
-    input.password = kPassword;
+    input.userName = kDemoUser;
+    input.password = kDemoPassword;
     input.serverIndex = 0;
     LoginServices services;
     int retries = 0;
@@ -355,7 +356,7 @@ void GatewayFaultsTest::balance(Fault fault)
     const GatewayClient gateway = client();
     // Off the calling thread, as the balance window asks.
     auto result = std::make_shared<int>(0);
-    RunOffThread([gateway, result] { *result = gateway.QueryBalance(kUser, kUser, kPassword); });
+    RunOffThread([gateway, result] { *result = gateway.QueryBalance(kDemoUser, kDemoUser, kDemoPassword); });
     ApplyBalanceResult(app, *result);
 
     QVERIFY2(m_clockStarted.elapsed() < kConnectMs + kTotalMs + kHangSlackMs,
@@ -370,12 +371,12 @@ void GatewayFaultsTest::balance(Fault fault)
 void GatewayFaultsTest::passwordChange(Fault fault)
 {
     AppState& app = TheAppState();
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     PasswordChangeRequest request;
     const QString newPassword = QStringLiteral("Velmora2027new");
-    QCOMPARE(CheckPasswordChange(app, kPassword, newPassword, newPassword, &request), QString());
+    QCOMPARE(CheckPasswordChange(app, kDemoPassword, newPassword, newPassword, &request), QString());
     applyFault(fault, 1, Op::Password);
     const GatewayClient gateway = client();
     auto result = std::make_shared<int>(0);
@@ -388,7 +389,7 @@ void GatewayFaultsTest::passwordChange(Fault fault)
     QVERIFY2(m_clockStarted.elapsed() < kConnectMs + kTotalMs + kHangSlackMs,
              qPrintable(QStringLiteral("the change took %1 ms").arg(m_clockStarted.elapsed())));
     QVERIFY(*result != 1);
-    QCOMPARE(app.password, kPassword);
+    QCOMPARE(app.password, kDemoPassword);
     QVERIFY(message != QStringLiteral("处理成功!"));
     // The gateway never judged the password: telling the user it is wrong sends them hunting for
     // a mistake they did not make.
@@ -399,9 +400,9 @@ void GatewayFaultsTest::passwordChange(Fault fault)
 void GatewayFaultsTest::sendRun(int kind, Fault fault)
 {
     AppState& app = TheAppState();
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     app.batchSize = 100;
     app.numberSeparator = QLatin1Char(';');
     app.maxTimelyDays = 30;

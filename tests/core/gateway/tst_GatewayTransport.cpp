@@ -72,8 +72,8 @@ private:
 namespace {
 // A gateway that cannot be reached directly: whatever arrives for it came through the proxy.
 const QString kFarGateway = QStringLiteral("http://127.0.0.1:1");
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 } // namespace
 
 void GatewayTransportTest::initTestCase()
@@ -94,7 +94,7 @@ void GatewayTransportTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000));
 }
 
 void GatewayTransportTest::cleanup()
@@ -150,17 +150,17 @@ void GatewayTransportTest::proxyCarriesEveryPlainRequest()
     int o1 = 0, o2 = 0, o3 = 0;
     QString text;
     if (request == QLatin1String("balance"))
-        c.QueryBalance(kUser, kUser, kPassword);
+        c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword);
     else if (request == QLatin1String("userinfo"))
-        c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3);
+        c.QueryUserInfo(kDemoUser, kDemoUser, kDemoPassword, o1, o2, o3);
     else if (request == QLatin1String("password"))
-        c.ChangePassword(kUser, kUser, kPassword, kPassword);
+        c.ChangePassword(kDemoUser, kDemoUser, kDemoPassword, kDemoPassword);
     else if (request == QLatin1String("sign"))
-        c.ChangeSign(kUser, kUser, kPassword, QStringLiteral("【S】"));
+        c.ChangeSign(kDemoUser, kDemoUser, kDemoPassword, QStringLiteral("【S】"));
     else if (request == QLatin1String("send"))
-        c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"), QStringLiteral("hi"));
+        c.SendNow(kDemoUser, kDemoUser, kDemoPassword, QStringLiteral("13800000000"), QStringLiteral("hi"));
     else if (request == QLatin1String("notice"))
-        FetchNoticeHttp(far, kUser, config(), &text);
+        FetchNoticeHttp(far, kDemoUser, config(), &text);
     else if (request == QLatin1String("version"))
         FetchVersionText(far, config(), &text);
     else
@@ -196,7 +196,7 @@ void GatewayTransportTest::proxyLogin()
     QFETCH(QString, authorization);
     setProxy(proxyUP, -1, basic);
 
-    ClientFor(kFarGateway, 3, config()).QueryBalance(kUser, kUser, kPassword);
+    ClientFor(kFarGateway, 3, config()).QueryBalance(kDemoUser, kDemoUser, kDemoPassword);
     const QList<QJsonObject> requests = m_sim.requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(Path(requests.first()), kFarGateway + QStringLiteral("/acountinfo.do"));
@@ -207,12 +207,12 @@ void GatewayTransportTest::proxySettingsAreReadForEveryRequest()
 {
     const GatewayClient c = ClientFor(m_sim.baseUrl(), 3, config());
     // No config.ini at all: direct.
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), 100000);
+    QCOMPARE(c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), 100000);
     setProxy(QStringLiteral("1"));
-    c.QueryBalance(kUser, kUser, kPassword);
+    c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword);
     QVERIFY(config().WriteString(QStringLiteral("SysInfo"), QStringLiteral("Proxy"),
                                  QStringLiteral("0")));
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), 100000);
+    QCOMPARE(c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), 100000);
     // An edit made outside the program counts as well.
     QFile edited(configPath());
     QVERIFY(edited.open(QIODevice::ReadWrite));
@@ -220,7 +220,7 @@ void GatewayTransportTest::proxySettingsAreReadForEveryRequest()
     QVERIFY(edited.seek(0));
     QCOMPARE(edited.write(text), text.size());
     edited.close();
-    c.QueryBalance(kUser, kUser, kPassword);
+    c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword);
 
     const QList<QJsonObject> requests = m_sim.requests();
     QCOMPARE(requests.size(), 4);
@@ -235,17 +235,17 @@ void GatewayTransportTest::soapCallsAndDownloadIgnoreTheProxy()
 {
     // The proxy points at a closed port: whatever used it would fail.
     setProxy(QStringLiteral("1"), 1);
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 4, config()).QueryBalance(kUser, kUser, kPassword),
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 4, config()).QueryBalance(kDemoUser, kDemoUser, kDemoPassword),
              100000);
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 2, config()).QueryBalance(kUser, kUser, kPassword),
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 2, config()).QueryBalance(kDemoUser, kDemoUser, kDemoPassword),
              100000);
     QString notice;
-    QVERIFY(FetchNoticeSoap(vendorBase(), kUser, &notice));
+    QVERIFY(FetchNoticeSoap(vendorBase(), kDemoUser, &notice));
     QBuffer file;
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(DownloadUpdater(vendorBase(), QStringLiteral("Update.exe"), file));
     // The plain requests do use it, and fail.
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword),
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kDemoUser, kDemoUser, kDemoPassword),
              kTransportFailure);
     QVERIFY(!FetchVersionText(vendorBase(), config(), &notice));
 }
@@ -255,14 +255,14 @@ void GatewayTransportTest::unreachableProxyFailsTheRequest()
     setProxy(QStringLiteral("0"), 1);
     const GatewayClient c = ClientFor(m_sim.baseUrl(), 3, config());
     QCOMPARE(
-        c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
+        c.SendNow(kDemoUser, kDemoUser, kDemoPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
         kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
-    QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
+    QCOMPARE(c.QueryUserInfo(kDemoUser, kDemoUser, kDemoPassword, o1, o2, o3), -99999);
     // A port that is no number counts as 0, which no proxy listens on.
     QVERIFY(config().WriteString(QStringLiteral("SysInfo"), QStringLiteral("ProxyPort"),
                                  QStringLiteral("eighty")));
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
+    QCOMPARE(c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), kTransportFailure);
     QCOMPARE(m_sim.requests().size(), 0);
 }
 
@@ -287,11 +287,11 @@ void GatewayTransportTest::delayedServerTimesOut()
     const GatewayClient c = ClientFor(m_sim.baseUrl(), kind, config());
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"),
+    QCOMPARE(c.SendNow(kDemoUser, kDemoUser, kDemoPassword, QStringLiteral("13800000000"),
                        QStringLiteral("hi")),
              sendResult);
     int o1 = 0, o2 = 0, o3 = 0;
-    QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
+    QCOMPARE(c.QueryUserInfo(kDemoUser, kDemoUser, kDemoPassword, o1, o2, o3), -99999);
     // Two calls, each given up at its 1.5 s limit, long before the server would answer.
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
 }
@@ -309,13 +309,13 @@ void GatewayTransportTest::droppedConnectionFails()
     QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 3));
     const GatewayClient c = ClientFor(m_sim.baseUrl(), kind, config());
     QCOMPARE(
-        c.SendNow(kUser, kUser, kPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
+        c.SendNow(kDemoUser, kDemoUser, kDemoPassword, QStringLiteral("13800000000"), QStringLiteral("hi")),
         kTransportFailure);
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
+    QCOMPARE(c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), kTransportFailure);
     int o1 = 0, o2 = 0, o3 = 0;
-    QCOMPARE(c.QueryUserInfo(kUser, kUser, kPassword, o1, o2, o3), -99999);
+    QCOMPARE(c.QueryUserInfo(kDemoUser, kDemoUser, kDemoPassword, o1, o2, o3), -99999);
     // The next call, on a fresh connection, goes through.
-    QCOMPARE(c.QueryBalance(kUser, kUser, kPassword), 100000);
+    QCOMPARE(c.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), 100000);
 }
 
 // ---- Threads ---------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ void GatewayTransportTest::callsRunOnSeveralThreadsAtOnce()
         threads.emplace_back([&, t] {
             const GatewayClient c(servers[t]);
             for (int i = 0; i < kPerThread; ++i)
-                results[t].push_back(c.SendNow(kUser, kUser, kPassword,
+                results[t].push_back(c.SendNow(kDemoUser, kDemoUser, kDemoPassword,
                                                QStringLiteral("13800000000"),
                                                QStringLiteral("线程")));
         });
@@ -353,7 +353,7 @@ void GatewayTransportTest::callsRunOnSeveralThreadsAtOnce()
     }
     QCOMPARE(ids.size(), 4 * kPerThread);
     QCOMPARE(m_sim.requests().size(), 4 * kPerThread);
-    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kUser, kUser, kPassword),
+    QCOMPARE(ClientFor(m_sim.baseUrl(), 3, config()).QueryBalance(kDemoUser, kDemoUser, kDemoPassword),
              100000 - 4 * kPerThread);
 }
 
@@ -385,7 +385,7 @@ void GatewayTransportTest::noticeFallsBackToHttp()
 
 void GatewayTransportTest::noticeWhenBothFail()
 {
-    QCOMPARE(ReadNotice(kFarGateway + QLatin1Char('/'), kFarGateway + QLatin1Char('/'), kUser,
+    QCOMPARE(ReadNotice(kFarGateway + QLatin1Char('/'), kFarGateway + QLatin1Char('/'), kDemoUser,
                         config()),
              QStringLiteral("欢迎使用"));
 }
@@ -441,7 +441,7 @@ void GatewayTransportTest::answersBeyondTheirLimitFail()
     // A SOAP answer is a few hundred bytes, the updater 300 KB.
     HttpClient::SetSizeLimits(100, 100 * 1024);
     const GatewayClient soap = ClientFor(m_sim.baseUrl(), 4, config());
-    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), kTransportFailure);
+    QCOMPARE(soap.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), kTransportFailure);
     QBuffer file;
     QVERIFY(file.open(QIODevice::WriteOnly));
     HttpClient client;
@@ -453,7 +453,7 @@ void GatewayTransportTest::answersBeyondTheirLimitFail()
     QVERIFY(file.data().size() <= 100 * 1024);
 
     HttpClient::SetSizeLimits(0, 0);
-    QCOMPARE(soap.QueryBalance(kUser, kUser, kPassword), 100000);
+    QCOMPARE(soap.QueryBalance(kDemoUser, kDemoUser, kDemoPassword), 100000);
 }
 
 void GatewayTransportTest::testAccountApplication()

@@ -4,6 +4,7 @@
 // on the contacts the gateway accepted).
 
 #include "TestRegistry.h"
+#include "SimSession.h"
 
 #include "ContactBook.h"
 #include "ContactGridRows.h"
@@ -32,8 +33,8 @@ using testsupport::GridNames;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kTemplate = QStringLiteral("<%=N%><%=S%>您好，会员日今晚八点开始");
 
 struct Person {
@@ -104,12 +105,12 @@ void ContactSendTest::cleanupTestCase()
 void ContactSendTest::useSim()
 {
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000, QStringLiteral("Velmora")));
     ResetAppState();
     AppState& app = TheAppState();
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     app.serverKind = 3;
     app.serverUrl = EndpointFor(m_sim.baseUrl(), 3);
 }

@@ -4,6 +4,7 @@
 // limits and abandoned waits as unknown, never as failed).
 
 #include "MainConnection.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "DatabaseRows.h"
@@ -34,8 +35,8 @@ using namespace gwtest;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 15, 27));
 
@@ -169,7 +170,7 @@ void SendEngineTest::initTestCase()
 void SendEngineTest::init()
 {
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000, QStringLiteral("Velmora")));
     ResetAppState();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -179,9 +180,9 @@ void SendEngineTest::init()
     QVERIFY(CreateMainSchema(QSqlDatabase::database(TDMData::MainConnectionName()), &error));
     AppState& app = TheAppState();
     app.appDir = m_dir->path() + QLatin1Char('/');
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     useKind(3);
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_engine = std::make_unique<SendEngine>(*m_dialogs);

@@ -3,6 +3,7 @@
 // balance, a dropped connection, a failing database and a stop request.
 
 #include "MainConnection.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -30,8 +31,8 @@ using namespace gwtest;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 // 16 Chinese characters: 32 GBK bytes, one part.
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠");
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 15, 27));
@@ -151,7 +152,7 @@ void SendRunTest::initTestCase()
 void SendRunTest::init()
 {
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000, QStringLiteral("Velmora")));
     ResetAppState();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -163,9 +164,9 @@ void SendRunTest::init()
 
     AppState& app = TheAppState();
     app.appDir = m_dir->path() + QLatin1Char('/'); // config.ini without proxy keys: direct
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     app.batchSize = 100;
     app.numberSeparator = QLatin1Char(';');
     app.maxTimelyDays = 30;
@@ -461,7 +462,7 @@ void SendRunTest::balanceStop()
     QFETCH(int, kind);
     useKind(kind);
     // Enough for the first row of 100 numbers only.
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 150));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 150));
     m_queue->AddNumbersToQueue(Numbers(300));
     QCOMPARE(m_queue->size(), 3);
 

@@ -3,6 +3,7 @@
 // the pickers' time, and the signature rule applied to every row's text.
 
 #include "MainConnection.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "DatabaseRows.h"
@@ -25,8 +26,8 @@ using namespace gwtest;
 
 namespace {
 
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kText = QStringLiteral("王先生您好，您的订单已发货");
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 15, 27));
 
@@ -104,7 +105,7 @@ private:
 void SheetSendTest::init()
 {
     QVERIFY(m_sim.reset());
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000, QStringLiteral("Velmora")));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000, QStringLiteral("Velmora")));
     ResetAppState();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -115,9 +116,9 @@ void SheetSendTest::init()
     QVERIFY(CreateMainSchema(QSqlDatabase::database(TDMData::MainConnectionName()), &error));
     AppState& app = TheAppState();
     app.appDir = m_dir->path() + QLatin1Char('/');
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
     app.maxTimelyDays = 30;
     useKind(3);
     m_dialogs = std::make_unique<ScriptedDialogs>();

@@ -3,6 +3,7 @@
 // the saved password, and that the window stays usable while the gateway answers.
 
 #include "UiTestSupport.h"
+#include "SimSession.h"
 #include "TestRegistry.h"
 
 #include "GatewaySim.h"
@@ -33,8 +34,8 @@ namespace {
 
 const QString kSms = QStringLiteral("Sms");
 const QString kSysInfo = QStringLiteral("SysInfo");
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kUserInfoPath = QStringLiteral("/getuserinfo.do");
 const QString kEmptyMessage = QStringLiteral("用户名或者密码不能为空!");
 const QString kNetworkMessage = QStringLiteral("网络连接失败，请切换服务试一下，或者重新登录试一下!");
@@ -253,9 +254,9 @@ void TfLogInTest::emptyUserNameOrPassword_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::newRow("both empty") << QString() << QString();
-    QTest::newRow("blank user name") << QStringLiteral("   ") << kPassword;
-    QTest::newRow("empty password") << kUser << QString();
-    QTest::newRow("blank password") << kUser << QStringLiteral("  ");
+    QTest::newRow("blank user name") << QStringLiteral("   ") << kDemoPassword;
+    QTest::newRow("empty password") << kDemoUser << QString();
+    QTest::newRow("blank password") << kDemoUser << QStringLiteral("  ");
 }
 
 void TfLogInTest::emptyUserNameOrPassword()
@@ -274,7 +275,7 @@ void TfLogInTest::emptyUserNameOrPassword()
 void TfLogInTest::success()
 {
     auto w = openWindow();
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QVERIFY(m_dialogs.warns.isEmpty());
     QCOMPARE(w->loginResult(), 1);
     QCOMPARE(w->result(), 1);
@@ -282,13 +283,13 @@ void TfLogInTest::success()
 
     const QList<QJsonObject> requests = userInfoRequests();
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(Param(requests.at(0), QStringLiteral("UserName")), kUser);
-    QCOMPARE(Param(requests.at(0), QStringLiteral("Password")), kPassword);
+    QCOMPARE(Param(requests.at(0), QStringLiteral("UserName")), kDemoUser);
+    QCOMPARE(Param(requests.at(0), QStringLiteral("Password")), kDemoPassword);
 
     const AppState& s = TheAppState();
-    QCOMPARE(s.userId, kUser);
-    QCOMPARE(s.enterpriseCode, kUser);
-    QCOMPARE(s.password, kPassword);
+    QCOMPARE(s.userId, kDemoUser);
+    QCOMPARE(s.enterpriseCode, kDemoUser);
+    QCOMPARE(s.password, kDemoPassword);
     QCOMPARE(s.balance, 100000);
     QCOMPARE(s.serverKind, 3);
     QCOMPARE(s.serverUrl, m_sim.baseUrl());
@@ -301,7 +302,7 @@ void TfLogInTest::success()
     QCOMPARE(s.rechargeLinkFlag, 1);
 
     const ConfigIni ini = config();
-    QCOMPARE(ini.ReadString(kSysInfo, QStringLiteral("UserID"), QString()), kUser);
+    QCOMPARE(ini.ReadString(kSysInfo, QStringLiteral("UserID"), QString()), kDemoUser);
     QCOMPARE(ini.ReadInteger(kSms, QStringLiteral("index"), -1), 0);
 }
 
@@ -320,8 +321,8 @@ void TfLogInTest::enterInEitherBoxLogsIn()
     QFETCH(QString, box);
     QFETCH(bool, logsIn);
     auto w = openWindow();
-    w->suiUserID->setText(kUser);
-    w->suiPassword->setText(kPassword);
+    w->suiUserID->setText(kDemoUser);
+    w->suiPassword->setText(kDemoPassword);
     QWidget* target = w->findChild<QWidget*>(box);
     QVERIFY(target);
     target->setFocus();
@@ -333,7 +334,7 @@ void TfLogInTest::enterInEitherBoxLogsIn()
 void TfLogInTest::refusedThenRetriedWithTheRightPassword()
 {
     auto w = openWindow();
-    login(*w, kUser, QStringLiteral("wrong-password"));
+    login(*w, kDemoUser, QStringLiteral("wrong-password"));
     QCOMPARE(m_dialogs.warnTexts(), QStringList{kRefusedMessage});
     QCOMPARE(m_dialogs.warns.at(0).withCancel, false);
     QCOMPARE(w->loginResult(), 0);
@@ -345,8 +346,8 @@ void TfLogInTest::refusedThenRetriedWithTheRightPassword()
     QCOMPARE(userInfoRequests().size(), 1); // a refusal is not retried
 
     // The window keeps what was typed and allows another attempt.
-    QCOMPARE(w->suiUserID->text(), kUser);
-    login(*w, kUser, kPassword);
+    QCOMPARE(w->suiUserID->text(), kDemoUser);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(w->loginResult(), 1);
     QCOMPARE(m_dialogs.warns.size(), 1);
 }
@@ -355,7 +356,7 @@ void TfLogInTest::unreachableGatewayIsAskedThreeTimes()
 {
     QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, -1, kUserInfoPath));
     auto w = openWindow();
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(userInfoRequests().size(), 3);
     QCOMPARE(m_waits, (QList<int>{1000, 1000}));
     QCOMPARE(m_dialogs.warnTexts(), QStringList{kNetworkMessage});
@@ -381,7 +382,7 @@ void TfLogInTest::closedPortIsTriedThreeTimes()
         return QueryUserInfoInBackground(server, code, user, password, A, B, C, fields);
     };
     w->setLoginServices(services);
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(calls, 3);
     QCOMPARE(m_waits.size(), 2);
     QCOMPARE(m_dialogs.warnTexts(), QStringList{kNetworkMessage});
@@ -391,7 +392,7 @@ void TfLogInTest::answerAfterTwoDroppedCallsLogsIn()
 {
     QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 2, kUserInfoPath));
     auto w = openWindow();
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(userInfoRequests().size(), 3);
     QCOMPARE(w->loginResult(), 1);
     QVERIFY(m_dialogs.warns.isEmpty());
@@ -413,7 +414,7 @@ void TfLogInTest::demonstrationUserNameRefusedStillLogsIn()
 void TfLogInTest::demonstrationPasswordAloneIsRefused()
 {
     auto w = openWindow();
-    login(*w, kUser, QStringLiteral("20487316092"));
+    login(*w, kDemoUser, QStringLiteral("20487316092"));
     QCOMPARE(m_dialogs.warnTexts(), QStringList{kRefusedMessage});
     QCOMPARE(w->loginResult(), 0);
     QVERIFY(w->isVisible());
@@ -475,17 +476,17 @@ void TfLogInTest::savedPasswordRoundTrip()
     {
         auto w = openWindow();
         w->suiSaveUserInfo->setChecked(true);
-        login(*w, kUser, kPassword);
+        login(*w, kDemoUser, kDemoPassword);
         QCOMPARE(w->loginResult(), 1);
     }
     const QString saved = config().ReadString(kSysInfo, QStringLiteral("Password"), QString());
     QVERIFY(!saved.isEmpty());
-    QVERIFY(!saved.contains(kPassword));
+    QVERIFY(!saved.contains(kDemoPassword));
     QCOMPARE(saved, saved.toUpper());
     {
         auto w = openWindow();
-        QCOMPARE(w->suiUserID->text(), kUser);
-        QCOMPARE(w->suiPassword->text(), kPassword);
+        QCOMPARE(w->suiUserID->text(), kDemoUser);
+        QCOMPARE(w->suiPassword->text(), kDemoPassword);
         QVERIFY(w->suiSaveUserInfo->isChecked());
         // Without the tick the password is forgotten.
         w->suiSaveUserInfo->setChecked(false);
@@ -493,7 +494,7 @@ void TfLogInTest::savedPasswordRoundTrip()
         QCOMPARE(w->loginResult(), 1);
     }
     auto w = openWindow();
-    QCOMPARE(w->suiUserID->text(), kUser);
+    QCOMPARE(w->suiUserID->text(), kDemoUser);
     QVERIFY(w->suiPassword->text().isEmpty());
     QVERIFY(!w->suiSaveUserInfo->isChecked());
     QCOMPARE(config().ReadString(kSysInfo, QStringLiteral("SaveUserInfo"), QString()),
@@ -504,18 +505,18 @@ void TfLogInTest::damagedSavedPasswordIsIgnored()
 {
     ConfigIni ini = config();
     QVERIFY(ini.WriteString(kSysInfo, QStringLiteral("SaveUserInfo"), QStringLiteral("Y")));
-    QVERIFY(ini.WriteString(kSysInfo, QStringLiteral("UserID"), kUser));
+    QVERIFY(ini.WriteString(kSysInfo, QStringLiteral("UserID"), kDemoUser));
     QVERIFY(ini.WriteString(kSysInfo, QStringLiteral("Password"), QStringLiteral("3A7G-nothex")));
     auto w = openWindow();
     QVERIFY(w->isVisible());
-    QCOMPARE(w->suiUserID->text(), kUser);
+    QCOMPARE(w->suiUserID->text(), kDemoUser);
     QVERIFY(w->suiPassword->text().isEmpty());
     QVERIFY(m_dialogs.warns.isEmpty());
     // A fresh login saves a sound value over the damaged one.
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(w->loginResult(), 1);
     auto again = openWindow();
-    QCOMPARE(again->suiPassword->text(), kPassword);
+    QCOMPARE(again->suiPassword->text(), kDemoPassword);
 }
 
 void TfLogInTest::defaultSettingsSelectTheSecondServer()
@@ -531,7 +532,7 @@ void TfLogInTest::defaultSettingsSelectTheSecondServer()
     auto w = openWindow();
     QCOMPARE(w->serverInfo->count(), 3);
     QCOMPARE(w->serverInfo->currentIndex(), 1);
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(w->loginResult(), 1);
     QCOMPARE(TheAppState().serverKind, 3);
     QCOMPARE(TheAppState().batchSize, 100);
@@ -544,7 +545,7 @@ void TfLogInTest::badServerSettingsEndQuietly()
 {
     QVERIFY(config().WriteString(kSms, QStringLiteral("SendCount"), QStringLiteral("lots")));
     auto w = openWindow();
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QVERIFY(m_dialogs.warns.isEmpty());
     QVERIFY(m_sim.requests().isEmpty());
     QCOMPARE(w->loginResult(), 0);
@@ -573,7 +574,7 @@ void TfLogInTest::windowStaysResponsiveDuringTheCall()
         // Enter in a box while the attempt runs starts no second one.
         QTest::keyClick(w->suiPassword, Qt::Key_Return);
     });
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QVERIFY(ticked);
     QVERIFY(!buttonEnabled);
     QVERIFY(busyCursor);
@@ -588,7 +589,7 @@ void TfLogInTest::exitDuringTheCallEndsTheWindow()
     auto w = openWindow();
     QTimer::singleShot(150, w.get(),
                        [&] { QTest::mouseClick(w->suiImageButton2, Qt::LeftButton); });
-    login(*w, kUser, kPassword);
+    login(*w, kDemoUser, kDemoPassword);
     QCOMPARE(w->loginResult(), 0);
     QVERIFY(!w->isVisible());
     QVERIFY(!w->attemptRunning());

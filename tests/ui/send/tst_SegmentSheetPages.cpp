@@ -4,6 +4,7 @@
 // against the simulator; and the one workbook the two spreadsheet tabs share.
 
 #include "AppTestFolder.h"
+#include "DatabaseRows.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 #include "SimSession.h"
@@ -45,12 +46,8 @@ namespace {
 
 QList<QStringList> SendedRows()
 {
-    QList<QStringList> out;
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-    q.exec(QStringLiteral("select MobileNumber, Content, SendFlag from SendedMsg order by ID"));
-    while (q.next())
-        out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-    return out;
+    return testsupport::MainRows(
+        QStringLiteral("select MobileNumber, Content, SendFlag from SendedMsg order by ID"));
 }
 
 } // namespace

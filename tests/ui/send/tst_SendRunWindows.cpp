@@ -3,6 +3,7 @@
 // gateway keeps the request waiting, and the list of unknown requests shown after the login.
 
 #include "AppTestFolder.h"
+#include "DatabaseRows.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 #include "SimSession.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using testsupport::MainColumn;
+
 const QString kText = QStringLiteral("会员日通知：今晚八点开始全场优惠【Velmora】");
 
 QStringList Numbers(int n, qint64 first = 0)
@@ -40,16 +43,6 @@ QStringList Numbers(int n, qint64 first = 0)
     for (int i = 0; i < n; ++i)
         list << QString::number(13900000000LL + first + i);
     return list;
-}
-
-QStringList Column(const QString& sql)
-{
-    QStringList out;
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-    q.exec(sql);
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
 }
 
 } // namespace
@@ -150,8 +143,8 @@ private slots:
         // Every request that went out is recorded; nothing went out after the stop.
         const QStringList sent = sentNumbers();
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(Column("select MobileNumber from SendedMsg order by ID"), sent);
-        QCOMPARE(Column("select State from SendJournal"), (QStringList{"accepted", "accepted"}));
+        QCOMPARE(MainColumn("select MobileNumber from SendedMsg order by ID"), sent);
+        QCOMPARE(MainColumn("select State from SendJournal"), (QStringList{"accepted", "accepted"}));
         QCOMPARE(send->queue().size(), 3);
         QCOMPARE(texts.last(), QStringLiteral("发送成功2组 共有200个 未发送3组"));
     }
@@ -179,7 +172,7 @@ private slots:
         QCOMPARE(SendQueue::SatusText(window.queue().row(0).fPart), QStringLiteral("结果未知"));
         QCOMPARE(m_dialogs->warnTexts().last(),
                  QStringLiteral("发送成功1组 共有50个 结果未知1组 共有100个"));
-        QCOMPARE(Column("select State from SendJournal order by ID"),
+        QCOMPARE(MainColumn("select State from SendJournal order by ID"),
                  (QStringList{"unknown", "accepted"}));
     }
 
@@ -212,7 +205,7 @@ private slots:
         QCOMPARE(SendQueue::SatusText(window.queue().row(0).fPart), QStringLiteral("结果未知"));
         QCOMPARE(m_dialogs->warnTexts().last(),
                  QStringLiteral("发送成功0组 共有0个 结果未知1组 共有100个 未发送2组"));
-        QCOMPARE(Column("select State from SendJournal"), QStringList{"unknown"});
+        QCOMPARE(MainColumn("select State from SendJournal"), QStringList{"unknown"});
     }
 
     void unknownRequestsAreListedAndSettled()
@@ -255,7 +248,7 @@ private slots:
         QCOMPARE(window.count(), 1);
         window.resolveButton()->click();
         QCOMPARE(window.count(), 0);
-        QCOMPARE(Column("select State from SendJournal order by ID"),
+        QCOMPARE(MainColumn("select State from SendJournal order by ID"),
                  (QStringList{"resolved", "resolved", "accepted"}));
         QVERIFY(journal.Unknown().isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "AppTestFolder.h"
+#include "DatabaseRows.h"
 #include "GatewaySim.h"
 #include "ScriptedDialogs.h"
 #include "SimSession.h"
@@ -87,12 +88,7 @@ int SendedCount()
 
 QStringList SendedNumbers()
 {
-    QStringList out;
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-    q.exec(QStringLiteral("select MobileNumber from SendedMsg order by ID"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return testsupport::MainColumn(QStringLiteral("select MobileNumber from SendedMsg order by ID"));
 }
 
 } // namespace

@@ -36,8 +36,8 @@
 #include <memory>
 
 namespace {
-const QString kUser = QStringLiteral("demo");
-const QString kPassword = QStringLiteral("Velmora2026");
+using testsupport::kDemoPassword;
+using testsupport::kDemoUser;
 const QString kChangeFailed = QStringLiteral("处理失败，可能是用户不存在或者密码错误");
 
 using testsupport::Param;
@@ -102,16 +102,16 @@ void AccountWindowsTest::initTestCase()
 
 void AccountWindowsTest::init()
 {
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 100000));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 100000));
     QVERIFY(m_sim.reset());
     m_dir = std::make_unique<testsupport::TestDataFolder>();
     QVERIFY(m_dir->isValid());
     AppState& app = TheAppState();
     app.serverKind = 3;
     app.serverUrl = m_sim.baseUrl();
-    app.userId = kUser;
-    app.enterpriseCode = kUser;
-    app.password = kPassword;
+    app.userId = kDemoUser;
+    app.enterpriseCode = kDemoUser;
+    app.password = kDemoPassword;
 }
 
 void AccountWindowsTest::cleanup()
@@ -189,7 +189,7 @@ void AccountWindowsTest::confirmationMustMatch()
     QFETCH(QString, confirmText);
     ScriptedDialogs dialogs;
     TfPassword window(dialogs);
-    window.oldPasswordBox()->setText(kPassword);
+    window.oldPasswordBox()->setText(kDemoPassword);
     window.newPasswordBox()->setText(newText);
     window.confirmPasswordBox()->setText(confirmText);
     QTest::mouseClick(window.changeButton(), Qt::LeftButton);
@@ -198,7 +198,7 @@ void AccountWindowsTest::confirmationMustMatch()
     QVERIFY(!dialogs.warns.first().withCancel);
     QTest::qWait(100);
     QVERIFY(m_sim.requests().isEmpty());
-    QCOMPARE(TheAppState().password, kPassword);
+    QCOMPARE(TheAppState().password, kDemoPassword);
     // The boxes stay as they were, for the user to correct.
     QCOMPARE(window.newPasswordBox()->text(), newText);
     QCOMPARE(window.confirmPasswordBox()->text(), confirmText);
@@ -214,7 +214,7 @@ void AccountWindowsTest::passwordChangeTrimsBlanks()
     QCOMPARE(window.oldPasswordBox()->echoMode(), QLineEdit::Password);
     QCOMPARE(window.newPasswordBox()->echoMode(), QLineEdit::Password);
     QCOMPARE(window.confirmPasswordBox()->echoMode(), QLineEdit::Password);
-    window.oldPasswordBox()->setText(QStringLiteral(" ") + kPassword + QStringLiteral("  "));
+    window.oldPasswordBox()->setText(QStringLiteral(" ") + kDemoPassword + QStringLiteral("  "));
     window.newPasswordBox()->setText(QStringLiteral("  Neu2026pass "));
     window.confirmPasswordBox()->setText(QStringLiteral("Neu2026pass"));
     QSignalSpy finished(&window, &TfPassword::changeFinished);
@@ -225,8 +225,8 @@ void AccountWindowsTest::passwordChangeTrimsBlanks()
 
     const QList<QJsonObject> sent = requestsTo(QStringLiteral("/mpassword.do"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(Param(sent.first(), QStringLiteral("UserName")), kUser);
-    QCOMPARE(Param(sent.first(), QStringLiteral("Password")), kPassword);
+    QCOMPARE(Param(sent.first(), QStringLiteral("UserName")), kDemoUser);
+    QCOMPARE(Param(sent.first(), QStringLiteral("Password")), kDemoPassword);
     QCOMPARE(Param(sent.first(), QStringLiteral("NewPassword")), QStringLiteral("Neu2026pass"));
     QCOMPARE(TheAppState().password, QStringLiteral("Neu2026pass"));
     // The saved password of the login window is not touched.
@@ -247,7 +247,7 @@ void AccountWindowsTest::passwordChangeRefused()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QVERIFY(finished.first().first().toInt() != 1);
     QCOMPARE(dialogs.warnTexts(), QStringList{kChangeFailed});
-    QCOMPARE(TheAppState().password, kPassword);
+    QCOMPARE(TheAppState().password, kDemoPassword);
 }
 
 void AccountWindowsTest::windowRepaintsWhileTheGatewayAnswers()
@@ -256,7 +256,7 @@ void AccountWindowsTest::windowRepaintsWhileTheGatewayAnswers()
     ScriptedDialogs dialogs;
     TfPassword window(dialogs);
     window.show();
-    window.oldPasswordBox()->setText(kPassword);
+    window.oldPasswordBox()->setText(kDemoPassword);
     window.newPasswordBox()->setText(QStringLiteral("Neu2026pass"));
     window.confirmPasswordBox()->setText(QStringLiteral("Neu2026pass"));
     int ticks = 0;
@@ -302,8 +302,8 @@ void AccountWindowsTest::staleBalanceQueriesAgainOnShow()
     QVERIFY(!app.balanceStale);
     const QList<QJsonObject> queries = requestsTo(QStringLiteral("/acountinfo.do"));
     QCOMPARE(queries.size(), 1);
-    QCOMPARE(Param(queries.first(), QStringLiteral("UserName")), kUser);
-    QCOMPARE(Param(queries.first(), QStringLiteral("Password")), kPassword);
+    QCOMPARE(Param(queries.first(), QStringLiteral("UserName")), kDemoUser);
+    QCOMPARE(Param(queries.first(), QStringLiteral("Password")), kDemoPassword);
 
     // Shown again without a send in between: the stored value, no request.
     app.balance = 99999;
@@ -360,7 +360,7 @@ void AccountWindowsTest::sendEndingWhileOpenQueriesAgain()
     QCOMPARE(window.balanceBox()->text(), QStringLiteral("100000"));
 
     // A send from the send window spends 120 messages and ends while this window stays open.
-    QVERIFY(m_sim.setAccount(kUser, kPassword, 99880));
+    QVERIFY(m_sim.setAccount(kDemoUser, kDemoPassword, 99880));
     app.balanceStale = true;
     SendActivity::NoteSendEnded();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
@@ -512,8 +512,8 @@ void AccountWindowsTest::feedbackPieces()
     for (int i = 0; i < sends.size(); ++i) {
         QCOMPARE(Param(sends[i], QStringLiteral("Content")), pieces[i]);
         QCOMPARE(Param(sends[i], QStringLiteral("Mobiles")), FeedbackNumber());
-        QCOMPARE(Param(sends[i], QStringLiteral("UserName")), kUser);
-        QCOMPARE(Param(sends[i], QStringLiteral("Password")), kPassword);
+        QCOMPARE(Param(sends[i], QStringLiteral("UserName")), kDemoUser);
+        QCOMPARE(Param(sends[i], QStringLiteral("Password")), kDemoPassword);
     }
 }
 
