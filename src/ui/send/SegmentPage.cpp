@@ -1,5 +1,7 @@
 #include "ui/send/SegmentPage.h"
 
+#include "core/base/BusyCall.h"
+
 #include "core/base/Dialogs.h"
 #include "core/base/TrimControl.h"
 #include "core/files/TextLines.h"
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -278,10 +281,12 @@ void SegmentPage::suiButton21Click()
         m_dialogs.SaveFileName(QStringLiteral("保存号码"), kTextFilter, QStringLiteral("Mobile.txt"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!WriteTextFileLines(path, m_model->stringList(), &error))
-        m_dialogs.ShowWarn(QStringLiteral("无法保存文件：") + path + QLatin1Char('\n') + error,
-                           false, kCaption);
+    // Off the window thread, as every file of numbers: the worker writes its own copy.
+    const QStringList numbers = m_model->stringList();
+    RunBusy(
+        m_dialogs, [this](bool busy) { setEnabled(!busy); },
+        [path, numbers](QString* error) { return WriteTextFileLines(path, numbers, error); },
+        QStringLiteral("无法保存文件：") + path, kCaption);
 }
 
 void SegmentPage::suiButton22Click()
@@ -290,15 +295,13 @@ void SegmentPage::suiButton22Click()
         m_dialogs.OpenFileName(QStringLiteral("打开号码"), kTextFilter);
     if (path.isEmpty())
         return;
-    QStringList lines;
-    QString error;
     // Only a file that could be read replaces the list.
-    if (!ReadTextFileLines(path, &lines, &error)) {
-        m_dialogs.ShowWarn(QStringLiteral("无法打开文件：") + path + QLatin1Char('\n') + error,
-                           false, kCaption);
-        return;
-    }
-    SetNumbers(std::move(lines));
+    auto lines = std::make_shared<QStringList>();
+    if (RunBusy(
+            m_dialogs, [this](bool busy) { setEnabled(!busy); },
+            [path, lines](QString* error) { return ReadTextFileLines(path, lines.get(), error); },
+            QStringLiteral("无法打开文件：") + path, kCaption))
+        SetNumbers(std::move(*lines));
 }
 
 void SegmentPage::suiButton29Click()

@@ -219,6 +219,11 @@ private slots:
         segments()->suiButton22Click();
         QCOMPARE(segments()->numbers().size(), 8);
         QCOMPARE(segments()->numbers().first(), QStringLiteral("13905710005"));
+        // A file that cannot be read leaves the list as it is.
+        m_dialogs->fileAnswers.enqueue(m_files.filePath(QStringLiteral("missing.txt")));
+        segments()->suiButton22Click();
+        QCOMPARE(segments()->numbers().size(), 8);
+        QVERIFY(m_dialogs->warnTexts().last().startsWith(QStringLiteral("无法打开文件：")));
         segments()->suiButton26Click();
         QCOMPARE(segments()->numbers().first(), QStringLiteral("13905700000"));
         // Sorted from then on.
