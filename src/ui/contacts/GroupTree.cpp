@@ -1,5 +1,7 @@
 #include "ui/contacts/GroupTree.h"
 
+#include <QCoreApplication>
+
 #include "core/base/AppState.h"
 
 #include <QHash>
@@ -104,4 +106,17 @@ void GroupTree::ShowCurrent(QTreeWidgetItem* current, QTreeWidgetItem* previous)
                                                                        : QStyle::SP_DirIcon));
     if (current)
         current->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+}
+
+ContactView GroupTree::WalkGroupView(ContactStore& store, qint64 catId)
+{
+    bool flip = false;
+    setCursor(Qt::BusyCursor);
+    const ContactView view = store.GroupView(catId, [this, &flip] {
+        flip = !flip;
+        setCursor(flip ? Qt::WaitCursor : Qt::BusyCursor);
+        QCoreApplication::processEvents();
+    });
+    unsetCursor();
+    return view;
 }

@@ -25,6 +25,10 @@ public:
     QTreeWidgetItem* itemOf(qint64 catId) const;
     QTreeWidgetItem* lastItem() const;
 
+    // What showing a group loads (ContactStore::GroupView). Events run while a large tree is
+    // walked, the tree's cursor turning meanwhile, so the user may choose another group.
+    ContactView WalkGroupView(ContactStore& store, qint64 catId);
+
 private:
     void ShowCurrent(QTreeWidgetItem* current, QTreeWidgetItem* previous);
 

@@ -329,16 +329,11 @@ void TfMainContact::ShowGroup(qint64 catId)
     // The user may click another group while a large tree is expanded: only the view asked for
     // last is shown.
     const quint64 generation = ++m_loadGeneration;
-    Busy(true);
-    bool flip = false;
     ContactStore store = Store();
-    const ContactView view = store.GroupView(catId, [this, &flip] {
-        flip = !flip;
-        m_tree->setCursor(flip ? Qt::WaitCursor : Qt::BusyCursor);
-        QCoreApplication::processEvents();
-    });
+    const ContactView view = m_tree->WalkGroupView(store, catId);
     if (generation != m_loadGeneration)
         return;
+    Busy(true);
     LoadView(view);
     Busy(false);
 }

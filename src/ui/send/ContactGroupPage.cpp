@@ -185,14 +185,8 @@ void ContactGroupPage::ShowGroup(qint64 catId)
 {
     // Another group may be chosen while a large tree is walked: only the last one is shown.
     const quint64 generation = ++m_loadGeneration;
-    bool flip = false;
-    m_tree->setCursor(Qt::BusyCursor);
-    const ContactView view = Store().GroupView(catId, [this, &flip] {
-        flip = !flip;
-        m_tree->setCursor(flip ? Qt::WaitCursor : Qt::BusyCursor);
-        QCoreApplication::processEvents();
-    });
-    m_tree->unsetCursor();
+    ContactStore store = Store();
+    const ContactView view = m_tree->WalkGroupView(store, catId);
     if (generation == m_loadGeneration)
         LoadView(view);
 }
