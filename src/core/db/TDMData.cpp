@@ -23,7 +23,8 @@ bool ConvertIfJet(const QString& path, QString* error)
 }
 } // namespace
 
-bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error)
+bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error,
+                          int cacheKiB)
 {
     CloseDatabaseConnection(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -38,9 +39,7 @@ bool OpenSqliteConnection(const QString& connectionName, const QString& path, QS
     QString err;
     if (!ExecSql(db, QStringLiteral("PRAGMA journal_mode=WAL"), &err)
         || !ExecSql(db, QStringLiteral("PRAGMA synchronous=FULL"), &err)
-        // The contact book of a business reads its 100,000 rows again each time a group is
-        // picked; with the default page cache of 2 MB every such read goes back to the file.
-        || !ExecSql(db, QStringLiteral("PRAGMA cache_size=-65536"), &err)
+        || !ExecSql(db, QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB), &err)
         || !RegisterJetFunctions(db)) {
         if (error)
             *error = err.isEmpty() ? QStringLiteral("cannot prepare the database") : err;
@@ -139,6 +138,37 @@ bool TDMData::ReopenMain()
 {
     AppState& app = TheAppState();
     return OpenMainFile(app.appDir + app.dbFileName);
+}
+
+SideConnection::SideConnection(const QSqlDatabase& of, const QString& connectionName)
+    : m_of(of)
+    , m_name(connectionName)
+{
+    const QString path = of.databaseName();
+    if (!of.isOpen() || path.isEmpty() || path == QLatin1String(":memory:")
+        || path.startsWith(QLatin1String("file::memory:")))
+        return;
+    QSqlQuery q(of);
+    const QString synchronous =
+        q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toString()
+                                                                  : QStringLiteral("FULL");
+    q.finish();
+    m_open = OpenSqliteConnection(m_name, path, nullptr, kSmallCacheKiB)
+        && ExecSql(QSqlDatabase::database(m_name, false),
+                   QStringLiteral("PRAGMA synchronous=%1").arg(synchronous));
+    if (!m_open)
+        CloseDatabaseConnection(m_name);
+}
+
+SideConnection::~SideConnection()
+{
+    if (m_open)
+        CloseDatabaseConnection(m_name);
+}
+
+QSqlDatabase SideConnection::database() const
+{
+    return m_open ? QSqlDatabase::database(m_name, false) : m_of;
 }
 
 void CloseDatabaseConnection(const QString& connectionName)

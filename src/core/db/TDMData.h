@@ -51,8 +51,38 @@ private:
     QString m_lastError;
 };
 
+// The page cache of the main connection: the contact book of a business reads its 100,000
+// rows again each time a group is picked; with SQLite's default of 2 MB every such read goes
+// back to the file.
+constexpr int kMainCacheKiB = 65536;
+// A connection that only writes and looks up a few rows keeps SQLite's default.
+constexpr int kSmallCacheKiB = 2000;
+
 // Opens an SQLite file under a connection name with the program's settings: WAL journal,
-// synchronous=FULL, the Jet functions registered.
-bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error);
+// synchronous=FULL, the Jet functions registered, a page cache of cacheKiB.
+bool OpenSqliteConnection(const QString& connectionName, const QString& path, QString* error,
+                          int cacheKiB = kMainCacheKiB);
 // Closes a named connection and forgets its name; nothing when there is none.
 void CloseDatabaseConnection(const QString& connectionName);
+
+// A connection of its own to the database file of another one, for as long as the object
+// lives, for work that commits often (a send run commits every few requests). SQLite walks the
+// whole page cache of a connection at every commit, and the main connection keeps a large one
+// for the contact book: there each commit costs a fraction of a millisecond of processor time,
+// here almost nothing. It writes as the other connection does (the same synchronous mode).
+// A database without a file of its own (in memory) is used through the other connection.
+class SideConnection {
+public:
+    SideConnection(const QSqlDatabase& of, const QString& connectionName);
+    ~SideConnection();
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    // The side connection, or the other one when it could not be opened.
+    QSqlDatabase database() const;
+
+private:
+    QSqlDatabase m_of;
+    QString m_name;
+    bool m_open = false;
+};

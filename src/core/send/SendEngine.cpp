@@ -526,8 +526,10 @@ public:
         , policy(policy)
         , clock(engine.m_clock ? *engine.m_clock : SystemTime())
         , recordTime(clock)
-        , db(engine.m_db ? *engine.m_db
-                         : QSqlDatabase::database(TDMData::MainConnectionName(), false))
+        , connection(engine.m_db ? *engine.m_db
+                                 : QSqlDatabase::database(TDMData::MainConnectionName(), false),
+                     QStringLiteral("sendRun"))
+        , db(connection.database())
         , sended(db)
         , journal(db)
         , client(engine.m_server ? *engine.m_server : GatewayServer::Current())
@@ -605,6 +607,8 @@ private:
     const SendPolicy& policy;
     const Clock& clock;
     RecordTime recordTime;
+    // The run's records and journal rows are written through a connection of its own.
+    SideConnection connection;
     QSqlDatabase db;
     SendedMsgStore sended;
     SendJournalStore journal;

@@ -175,6 +175,43 @@ private slots:
         QVERIFY(m_data->ADOConnection1().isOpen());
     }
 
+    // A side connection writes the same file as the main one, as it does, and is gone with its
+    // owner; a database in memory has no file to share and is used as it is.
+    void sideConnectionSharesTheFile()
+    {
+        QVERIFY(m_data->Open());
+        QSqlDatabase main = m_data->oCon();
+        QVERIFY(ExecSql(main, "PRAGMA synchronous=OFF"));
+        {
+            SideConnection side(main, "sideOfMain");
+            QSqlDatabase db = side.database();
+            QCOMPARE(db.connectionName(), QStringLiteral("sideOfMain"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.exec("PRAGMA cache_size") && q.next());
+            QCOMPARE(q.value(0).toInt(), -kSmallCacheKiB);
+            QVERIFY(q.exec("insert into SendedMsg (Title, MobileNumber, Content) "
+                           "values (1, '13800138000', 'side')"));
+            QSqlQuery read(main);
+            QVERIFY(read.exec("select count(*) from SendedMsg where Content = 'side'")
+                    && read.next());
+            QCOMPARE(read.value(0).toInt(), 1);
+        }
+        QVERIFY(!QSqlDatabase::contains("sideOfMain"));
+
+        QSqlDatabase memory = QSqlDatabase::addDatabase("QSQLITE", "memoryMain");
+        memory.setDatabaseName(":memory:");
+        QVERIFY(memory.open());
+        {
+            SideConnection side(memory, "sideOfMemory");
+            QCOMPARE(side.database().connectionName(), QStringLiteral("memoryMain"));
+        }
+        memory.close();
+        memory = QSqlDatabase();
+        QSqlDatabase::removeDatabase("memoryMain");
+    }
+
     void unreadableMainFileFailsOpening()
     {
         QFile f(dir() + "Data.mdb");

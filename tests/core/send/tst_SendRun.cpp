@@ -69,6 +69,28 @@ QList<StoredRow> SendedRows()
     return rows;
 }
 
+// Makes the database refuse every write of a send run, from any connection, as a full disk
+// would; false lets it take them again.
+bool RefuseRunWrites(bool refuse)
+{
+    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
+    const QStringList writes{QStringLiteral("insert on SendedMsg"),
+                             QStringLiteral("insert on SendJournal"),
+                             QStringLiteral("update on SendJournal"),
+                             QStringLiteral("delete on SendJournal")};
+    for (int i = 0; i < writes.size(); ++i) {
+        const QString name = QStringLiteral("refuseRunWrite%1").arg(i);
+        const QString statement =
+            refuse ? QStringLiteral("create trigger %1 before %2 begin "
+                                    "select raise(fail, 'database or disk is full'); end")
+                         .arg(name, writes.at(i))
+                   : QStringLiteral("drop trigger %1").arg(name);
+        if (!q.exec(statement))
+            return false;
+    }
+    return true;
+}
+
 bool InsertSended(const QString& numbers, const QString& content)
 {
     QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
@@ -654,10 +676,8 @@ void SendRunTest::databaseFailureWhileRecording()
     SendRun& run = makeRun();
     // Once the second request is on its way the database stops taking writes.
     connect(&run, &SendRun::rowStarted, this, [](int step, int) {
-        if (step == 2) {
-            QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = ON")));
-        }
+        if (step == 2)
+            QVERIFY(RefuseRunWrites(true));
     });
     bool progressClosed = false;
     connect(&run, &SendRun::runEnded, this, [&progressClosed] { progressClosed = true; });
@@ -681,8 +701,7 @@ void SendRunTest::databaseFailureWhileRecording()
     QCOMPARE(m_queue->size(), 1);
     QCOMPARE(m_queue->row(0).ID, 3);
 
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-    QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = OFF")));
+    QVERIFY(RefuseRunWrites(false));
     QCOMPARE(SendedRows().size(), 1);
 }
 
@@ -697,8 +716,7 @@ void SendRunTest::databaseFailureWhileNextRequestInFlight()
     connect(&run, &SendRun::rowStarted, this, [&answered](int step, int) {
         if (step == 2) {
             QCOMPARE(answered, QList<int>{1});
-            QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = ON")));
+            QVERIFY(RefuseRunWrites(true));
         }
     });
     connect(&run, &SendRun::rowAnswered, this,
@@ -723,8 +741,7 @@ void SendRunTest::databaseFailureWhileNextRequestInFlight()
     // All went out, so none is left to be sent again.
     QCOMPARE(m_queue->size(), 0);
 
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
-    QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = OFF")));
+    QVERIFY(RefuseRunWrites(false));
     QVERIFY(SendedRows().isEmpty());
 }
 
