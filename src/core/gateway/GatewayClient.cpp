@@ -95,21 +95,19 @@ GatewayServer GatewayClient::server() const
     return s;
 }
 
-int GatewayClient::SendNow(const QString& code, const QString& user, const QString& password,
-                           const QString& numbers, const QString& content) const
+namespace {
+
+// The SOAP kinds' sends; the query API's is prepared ahead (see PrepareSend).
+int SoapSendNow(const GatewayServer& s, const QString& code, const QString& user,
+                const QString& password, const QString& numbers, const QString& content)
 {
     int result = 0;
-    const GatewayServer s = server();
     Guarded(result, 0, [&] {
         switch (EffectiveKind(s.kind)) {
         case kSmsServiceKind:
             result = TextToInteger(MakeSoapClient<ISmsServicePortType>(s.url)->smsSend(
                 T(code), QString(), T(user), T(password), T(numbers), T(content),
                 QStringLiteral("1"), QString(), QString()));
-            break;
-        case kHttpQueryKind:
-            result = HttpQueryClient(s.config).Send(s.url, T(user), T(password), T(numbers),
-                                                    content, QString());
             break;
         case kSoaProxyServiceKind:
             result = MakeSoapClient<SOAProxyServicePortType>(s.url)->sendMsg(
@@ -124,22 +122,17 @@ int GatewayClient::SendNow(const QString& code, const QString& user, const QStri
     return result;
 }
 
-int GatewayClient::SendTimed(const QString& code, const QString& user, const QString& password,
-                             const QString& sendTime, const QString& numbers,
-                             const QString& content) const
+int SoapSendTimed(const GatewayServer& s, const QString& code, const QString& user,
+                  const QString& password, const QString& sendTime, const QString& numbers,
+                  const QString& content)
 {
     int result = 0;
-    const GatewayServer s = server();
     Guarded(result, 0, [&] {
         switch (EffectiveKind(s.kind)) {
         case kSmsServiceKind:
             result = TextToInteger(MakeSoapClient<ISmsServicePortType>(s.url)->smsSend(
                 T(code), QString(), T(user), T(password), T(numbers), T(content),
                 QStringLiteral("1"), sendTime, QString()));
-            break;
-        case kHttpQueryKind:
-            result = HttpQueryClient(s.config).Send(s.url, T(user), T(password), T(numbers),
-                                                    T(content), T(sendTime));
             break;
         case kSoaProxyServiceKind:
             result = MakeSoapClient<SOAProxyServicePortType>(s.url)->sendTimelyMsg(
@@ -156,6 +149,50 @@ int GatewayClient::SendTimed(const QString& code, const QString& user, const QSt
         }
     });
     return result;
+}
+
+} // namespace
+
+int GatewayClient::SendNow(const QString& code, const QString& user, const QString& password,
+                           const QString& numbers, const QString& content) const
+{
+    return PrepareSend(code, user, password, numbers, content, std::nullopt).Make();
+}
+
+int GatewayClient::SendTimed(const QString& code, const QString& user, const QString& password,
+                             const QString& sendTime, const QString& numbers,
+                             const QString& content) const
+{
+    return PrepareSend(code, user, password, numbers, content, sendTime).Make();
+}
+
+PreparedSend GatewayClient::PrepareSend(const QString& code, const QString& user,
+                                        const QString& password, const QString& numbers,
+                                        const QString& content,
+                                        const std::optional<QString>& sendTime) const
+{
+    const GatewayServer s = server();
+    if (EffectiveKind(s.kind) != kHttpQueryKind) {
+        return PreparedSend([=] {
+            return sendTime ? SoapSendTimed(s, code, user, password, *sendTime, numbers, content)
+                            : SoapSendNow(s, code, user, password, numbers, content);
+        });
+    }
+    // A timed send trims its text, an immediate one sends it as typed.
+    std::optional<HttpSendRequest> request;
+    int refused = 0;
+    Guarded(refused, 0, [&] {
+        request = HttpQueryClient(s.config).PrepareSend(
+            s.url, T(user), T(password), T(numbers), sendTime ? T(content) : content,
+            sendTime ? T(*sendTime) : QString());
+    });
+    if (!request)
+        return PreparedSend([refused] { return refused; });
+    return PreparedSend([request = std::move(*request)] {
+        int result = 0;
+        Guarded(result, 0, [&] { result = HttpQueryClient::Send(request); });
+        return result;
+    });
 }
 
 int GatewayClient::ChangePassword(const QString& code, const QString& user,

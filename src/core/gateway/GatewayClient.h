@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The gateway protocol of a server: 1 BusinessService SOAP, 2 ISmsServicePortType SOAP, 3 HTTP
@@ -26,6 +27,23 @@ struct GatewayServer {
     // serverUrl and serverKind of AppState and config.ini of its appDir, read now. Take it on
     // the user-interface thread and hand the copy to a worker thread.
     static GatewayServer Current();
+};
+
+// A send whose request is built: making it is the exchange and the reading of its answer. A
+// send run builds its next requests while the earlier ones are on their way, so that little but
+// the exchange lies between two requests. Built on one thread, it may be made on another.
+class PreparedSend {
+public:
+    PreparedSend() = default;
+    explicit PreparedSend(std::function<int()> make)
+        : m_make(std::move(make))
+    {
+    }
+    // The result, as SendNow or SendTimed give it; 0 for a send never prepared.
+    int Make() const { return m_make ? m_make() : 0; }
+
+private:
+    std::function<int()> m_make;
 };
 
 // Result of QueryUserInfo when the server could not be reached (the login retries on it).
@@ -54,6 +72,11 @@ public:
     // sendTime as "yyyy-mm-dd hh:nn:ss".
     int SendTimed(const QString& code, const QString& user, const QString& password,
                   const QString& sendTime, const QString& numbers, const QString& content) const;
+    // SendTimed with sendTime, SendNow without, built now and made later. The query API's
+    // address is built here; the SOAP kinds build their envelope when the send is made.
+    PreparedSend PrepareSend(const QString& code, const QString& user, const QString& password,
+                             const QString& numbers, const QString& content,
+                             const std::optional<QString>& sendTime) const;
     // password is the old one; 1 means changed. A lost exchange, and an answer that is no
     // readable result, give kTransportFailure: only the gateway's own codes mean a refusal.
     int ChangePassword(const QString& code, const QString& user, const QString& password,

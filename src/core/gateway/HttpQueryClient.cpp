@@ -246,26 +246,44 @@ HttpQueryClient::HttpQueryClient()
 {
 }
 
-bool HttpQueryClient::Fetch(const QByteArray& url, QByteArray* body, const QByteArray& header) const
+namespace {
+
+bool FetchVia(const ProxySettings& proxy, const QByteArray& url, QByteArray* body,
+              const QByteArray& header)
 {
     HttpClient client;
-    ApplyProxy(client, m_config);
+    ApplyProxy(client, proxy);
     if (!header.isEmpty())
         client.AddHeader(header);
     return client.Get(url, body);
+}
+
+// The integer answer of a request; kTransportFailure when the exchange failed, unreadable when
+// the answer is no integer.
+int IntegerAnswer(bool fetched, const QByteArray& body, int unreadable)
+{
+    int v = -1;
+    // A lost request or answer is no refusal by the gateway: -1 would read as a wrong password.
+    if (!fetched)
+        return kTransportFailure;
+    if (!ParseIntegerAnswer(body, &v))
+        return unreadable;
+    return v;
+}
+
+} // namespace
+
+bool HttpQueryClient::Fetch(const QByteArray& url, QByteArray* body, const QByteArray& header) const
+{
+    return FetchVia(CurrentProxySettings(m_config), url, body, header);
 }
 
 int HttpQueryClient::FetchInteger(const QByteArray& url, const QByteArray& header,
                                   int unreadable) const
 {
     QByteArray body;
-    int v = -1;
-    // A lost request or answer is no refusal by the gateway: -1 would read as a wrong password.
-    if (!Fetch(url, &body, header))
-        return kTransportFailure;
-    if (!ParseIntegerAnswer(body, &v))
-        return unreadable;
-    return v;
+    const bool fetched = Fetch(url, &body, header);
+    return IntegerAnswer(fetched, body, unreadable);
 }
 
 int HttpQueryClient::Balance(const QString& base, const QString& user,
@@ -304,6 +322,24 @@ int HttpQueryClient::Send(const QString& base, const QString& user, const QStrin
                           const QString& numbers, const QString& content,
                           const QString& time) const
 {
-    return FetchInteger(SendUrl(base, user, password, numbers, content, time),
-                        SendRequestHeader());
+    return Send(PrepareSend(base, user, password, numbers, content, time));
+}
+
+HttpSendRequest HttpQueryClient::PrepareSend(const QString& base, const QString& user,
+                                             const QString& password, const QString& numbers,
+                                             const QString& content, const QString& time) const
+{
+    const quint64 writes = ConfigIni::WriteCount();
+    return {SendUrl(base, user, password, numbers, content, time), m_config,
+            CurrentProxySettings(m_config), writes};
+}
+
+int HttpQueryClient::Send(const HttpSendRequest& request)
+{
+    const ProxySettings proxy = ConfigIni::WriteCount() == request.configWrites
+        ? request.proxy
+        : CurrentProxySettings(request.config);
+    QByteArray body;
+    const bool fetched = FetchVia(proxy, request.url, &body, SendRequestHeader());
+    return IntegerAnswer(fetched, body, -1);
 }

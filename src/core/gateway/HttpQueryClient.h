@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/ConfigIni.h"
+#include "core/gateway/ProxySettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -71,6 +72,16 @@ QByteArray SendRequestHeader();
 
 // ---- The client ------------------------------------------------------------------------------
 
+// A msgsend.do request built ahead of its sending: its address, and the proxy settings as
+// config.ini held them then. Sending it reads config.ini again only when this program wrote the
+// file since (the proxy window), so a change made there still applies to the very next request.
+struct HttpSendRequest {
+    QByteArray url;
+    ConfigIni config;
+    ProxySettings proxy;
+    quint64 configWrites = 0;
+};
+
 // The five account and send operations of the HTTP query API (ServerKind 3). Each operation is
 // one GET on its own HTTP client with the proxy settings of config.ini applied; nothing carries
 // over between operations, so one HttpQueryClient may be used from any thread. No error leaves
@@ -97,6 +108,11 @@ public:
     // msgsend.do: the gateway's id of the request (above 0) or its refusal code; -1 on failure.
     int Send(const QString& base, const QString& user, const QString& password,
              const QString& numbers, const QString& content, const QString& time) const;
+    // The request of Send, built now; Send(request) makes it, on any thread.
+    HttpSendRequest PrepareSend(const QString& base, const QString& user,
+                                const QString& password, const QString& numbers,
+                                const QString& content, const QString& time) const;
+    static int Send(const HttpSendRequest& request);
 
 private:
     bool Fetch(const QByteArray& url, QByteArray* body, const QByteArray& header = {}) const;

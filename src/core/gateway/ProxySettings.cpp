@@ -67,6 +67,8 @@ struct ReadSettings {
     ProxySettings settings;
 };
 
+} // namespace
+
 ProxySettings CurrentProxySettings(const ConfigIni& config)
 {
     static std::mutex mutex;
@@ -89,11 +91,13 @@ ProxySettings CurrentProxySettings(const ConfigIni& config)
     return settings;
 }
 
-} // namespace
-
 void ApplyProxy(HttpClient& client, const ConfigIni& config)
 {
-    const ProxySettings settings = CurrentProxySettings(config);
+    ApplyProxy(client, CurrentProxySettings(config));
+}
+
+void ApplyProxy(HttpClient& client, const ProxySettings& settings)
+{
     if (settings.enabled)
         client.SetProxy(settings);
 }

@@ -40,6 +40,9 @@ ProxySettings ReadProxySettings(const ConfigIni& config);
 // change in the proxy window applies to the very next request. SOAP calls and the updater
 // download never use it.
 void ApplyProxy(HttpClient& client, const ConfigIni& config);
+// What ApplyProxy would apply now, and applying settings taken earlier.
+ProxySettings CurrentProxySettings(const ConfigIni& config);
+void ApplyProxy(HttpClient& client, const ProxySettings& settings);
 
 // The proxy window's OK: all six keys it owns, whatever the check boxes say. The port is stored
 // as typed. Returns false when config.ini could not be written.

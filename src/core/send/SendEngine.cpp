@@ -71,20 +71,18 @@ QString WriteFailureMessage(const QString& error, const QVector<SendedRecord>& l
     return text + error;
 }
 
-// One gateway request. The line's thread fills in result and delivery; the run reads them only
-// after the line has counted the request done (see RequestLine).
+// One gateway request, built by the run when it is handed over. The line's thread fills in
+// result and delivery; the run reads them only after the line has counted the request done
+// (see RequestLine).
 struct SendJob {
-    GatewayClient client;
-    QString code, user, password, numbers, content, sendTime;
-    bool timed = false;
+    PreparedSend request;
     int result = 0;
     HttpClient::Delivery delivery = HttpClient::Delivery::NotSent;
     std::chrono::steady_clock::time_point startedAt;
 
     void send()
     {
-        result = timed ? client.SendTimed(code, user, password, sendTime, numbers, content)
-                       : client.SendNow(code, user, password, numbers, content);
+        result = request.Make();
         delivery = HttpClient::LastDeliveryOnThisThread();
     }
 };
@@ -721,14 +719,9 @@ bool SendEngine::Loop::Dispatch(const QVector<int>& window)
     for (qsizetype k = 0; k < window.size(); ++k) {
         const SendItem& item = items.at(window.at(k));
         auto job = std::make_shared<SendJob>();
-        job->client = client;
-        job->code = code;
-        job->user = user;
-        job->password = password;
-        job->numbers = item.numbers;
-        job->content = item.text;
-        job->sendTime = item.schedule;
-        job->timed = item.timed;
+        job->request = client.PrepareSend(code, user, password, item.numbers, item.text,
+                                          item.timed ? std::optional(item.schedule)
+                                                     : std::nullopt);
         flight.push_back({window.at(k), ids.at(k), job});
         line.Push(std::move(job));
     }

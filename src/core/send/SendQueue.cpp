@@ -62,8 +62,20 @@ SendQueue::Entry SendQueue::MakeEntry(QString joined, int count, QChar separator
 
 void SendQueue::ForgetNumbers(const Entry& entry)
 {
-    ForEachPiece(entry.row.mobileNumber, entry.separator,
-                 [this](QStringView n) { m_numbers.remove(n); });
+    // The numbers of a row lie all over a large set: each one's memory is asked for a few
+    // numbers before its removal, so that the cache misses overlap. A send run removes every
+    // row it got through this way.
+    QStringView ahead[kPrefetchAhead];
+    qsizetype seen = 0;
+    ForEachPiece(entry.row.mobileNumber, entry.separator, [&](QStringView n) {
+        m_numbers.prefetch(n);
+        QStringView& slot = ahead[seen++ % kPrefetchAhead];
+        if (seen > kPrefetchAhead)
+            m_numbers.remove(slot);
+        slot = n;
+    });
+    for (qsizetype i = qMax<qsizetype>(0, seen - kPrefetchAhead); i < seen; ++i)
+        m_numbers.remove(ahead[i % kPrefetchAhead]);
 }
 
 void SendQueue::AppendEntries(QVector<Entry>&& entries)

@@ -242,6 +242,14 @@ private slots:
         QVERIFY(!queue.IsInQueue("13912345678"));
         queue.removeRowAt(0);
         QVERIFY(!queue.IsInQueue("13800138000"));
+
+        // A long row forgets every one of its numbers, and only those.
+        const QStringList many = Numbers(25);
+        queue.AddNumbersToQueue(many, {100, QLatin1Char(';')});
+        queue.AddNumbersToQueue({many.at(20)}, {100, QLatin1Char(';')});
+        queue.removeRowAt(0);
+        for (int i = 0; i < many.size(); ++i)
+            QCOMPARE(queue.IsInQueue(many.at(i)), i == 20);
     }
 
     void typedRowsAreCommaJoinedAndFound()
