@@ -13,6 +13,8 @@ public:
     virtual ~Clock() = default;
     // Local time.
     virtual QDateTime now() const = 0;
+    // The seconds since 1970 of now(); cheaper to ask than the local time itself.
+    virtual qint64 secondsSinceEpoch() const { return now().toSecsSinceEpoch(); }
     QDate today() const { return now().date(); }
 };
 
@@ -20,6 +22,7 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 secondsSinceEpoch() const override { return QDateTime::currentSecsSinceEpoch(); }
 };
 
 // A clock that stands where it was put until it is moved.

@@ -62,7 +62,11 @@ const char* const kMainIndexes[] = {
     // The statistics sum SendFlag x AllCount over ranges of SendTime from this index alone,
     // without reading the rows (which carry the long number lists).
     "CREATE INDEX IF NOT EXISTS SendedMsg_SendTimeSums ON SendedMsg(SendTime, SendFlag, AllCount)",
-    "CREATE INDEX IF NOT EXISTS SendedMsg_MobileNumber ON SendedMsg(MobileNumber)",
+    // The repeat check looks up a request's whole number text. The index holds only its head:
+    // the text of a hundred numbers is 1.2 KB, too long for an index page, so an index of whole
+    // texts spilled every entry onto a page of its own and held a second copy of the history.
+    // Requests that share their first five numbers are few, and each is compared whole.
+    "CREATE INDEX IF NOT EXISTS SendedMsg_MobileHead ON SendedMsg(substr(MobileNumber, 1, 64))",
 };
 
 // The field mapping that brings a file written by the contact book's CSV export back into the
@@ -251,8 +255,10 @@ bool ApplySchemaChanges(QSqlDatabase db, QString* error)
                  error))
         return false;
     // A database of an earlier version gets the lookup indexes it lacks (the contact book's
-    // finders and group views depend on them at tens of thousands of contacts).
+    // finders and group views depend on them at tens of thousands of contacts), and loses the
+    // index of whole number texts that the head index replaces.
     for (const char* sql : kMainIndexes)
         ExecSql(db, QString::fromUtf8(sql));
+    ExecSql(db, QStringLiteral("DROP INDEX IF EXISTS SendedMsg_MobileNumber"));
     return CreateSendJournal(db, error);
 }

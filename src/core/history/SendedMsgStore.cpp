@@ -3,6 +3,11 @@
 #include <QSqlError>
 #include <QStringView>
 
+const QString SendedMsgStore::kRepeatQuery = QStringLiteral(
+    "select count(*) from SendedMsg "
+    "where substr(MobileNumber, 1, 64) = substr(cast(? as text), 1, 64) "
+    "and MobileNumber = cast(? as text) and Content = cast(? as text)");
+
 SendedMsgStore::SendedMsgStore(const QSqlDatabase& db)
     : m_db(db)
     , m_repeat(db)
@@ -14,11 +19,7 @@ bool SendedMsgStore::Open(QString* error)
 {
     if (m_open)
         return true;
-    // The repeat check compares both values exactly, as bound parameters, so any text can be
-    // checked; the index on MobileNumber finds the candidates.
-    const bool ok = m_repeat.prepare(QStringLiteral("select count(*) from SendedMsg "
-                                                    "where MobileNumber = cast(? as text) "
-                                                    "and Content = cast(? as text)"))
+    const bool ok = m_repeat.prepare(kRepeatQuery)
         && m_record.prepare(QStringLiteral(
             "insert into SendedMsg (Title, SendTime, MobileNumber, Content, SendFlag, AllCount) "
             "values (?, ?, cast(? as text), cast(? as text), ?, ?)"));
@@ -35,11 +36,13 @@ int SendedMsgStore::CountEarlier(const QString& numbers, const QString& content,
     if (!Open(error))
         return -1;
     if (!m_repeatBound || content != m_repeatContent) {
-        m_repeat.bindValue(1, SqlText(content));
+        m_repeat.bindValue(2, SqlText(content));
         m_repeatContent = content;
         m_repeatBound = true;
     }
-    m_repeat.bindValue(0, SqlText(numbers));
+    const QVariant text = SqlText(numbers);
+    m_repeat.bindValue(0, text);
+    m_repeat.bindValue(1, text);
     if (!m_repeat.exec() || !m_repeat.next()) {
         if (error)
             *error = m_repeat.lastError().text();

@@ -37,6 +37,10 @@ public:
 
     QSqlDatabase database() const { return m_db; }
 
+    // The statement of CountEarlier: it finds its candidates through the index of the numbers'
+    // head and compares both values exactly, as bound parameters (numbers, numbers, content).
+    static const QString kRepeatQuery;
+
     // Texts go into SendedMsg as UTF-8 bytes cast to text, which is what SQLite stores them as:
     // bound as UTF-16 they would be converted again for every statement, and a row of a hundred
     // numbers is long. A text with broken surrogates stays a QString so nothing of it is lost.

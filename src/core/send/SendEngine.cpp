@@ -228,8 +228,8 @@ bool IsBusinessServiceKind(int serverKind)
         && serverKind != kSoaProxyServiceKind;
 }
 
-// SendTime of the records: the clock's time as text, formatted anew only when the second
-// changes (formatting a date costs more than the rest of a record).
+// SendTime of the records: the clock's time as text, looked up and formatted anew only when the
+// second changes (the local time and its text cost more than the rest of a record).
 class RecordTime {
 public:
     explicit RecordTime(const Clock& clock)
@@ -238,11 +238,10 @@ public:
     }
     QString now()
     {
-        const QDateTime at = m_clock.now();
-        const qint64 second = at.toSecsSinceEpoch();
+        const qint64 second = m_clock.secondsSinceEpoch();
         if (m_text.isNull() || second != m_second) {
             m_second = second;
-            m_text = at.toString(kTimeFormat);
+            m_text = m_clock.now().toString(kTimeFormat);
         }
         return m_text;
     }
@@ -641,12 +640,12 @@ bool SendEngine::Loop::Commit(const QVector<Outcome>& outcomes, const QVector<in
         return false;
     }
     bool ok = true;
+    const QString now = recordTime.now();
     for (const Outcome& outcome : outcomes) {
         if (outcome.accepted)
             ok = ok && sended.Record(outcome.record, &error);
         ok = ok
-            && journal.SetOutcome(outcome.journalId, outcome.state, outcome.title,
-                                  recordTime.now(), &error);
+            && journal.SetOutcome(outcome.journalId, outcome.state, outcome.title, now, &error);
     }
     for (const int index : intents) {
         if (!ok)
@@ -657,7 +656,7 @@ bool SendEngine::Loop::Commit(const QVector<Outcome>& outcomes, const QVector<in
         entry.Numbers = intent.numbers;
         entry.Content = intent.text;
         entry.Schedule = intent.timed ? intent.schedule : QString();
-        entry.StartedAt = recordTime.now();
+        entry.StartedAt = now;
         const qint64 id = journal.AddPending(entry, &error);
         ok = id != 0;
         intentIds->append(id);

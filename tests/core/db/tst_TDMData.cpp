@@ -33,6 +33,7 @@ void MakeOldShapedDatabase(const QString& path)
                             " 'hello', 2)"));
         QVERIFY(ExecSql(db, "insert into SendedMsg (Title, SendTime, MobileNumber, Content, "
                             "SendFlag) values (1002, '2026-02-03 11:00:00', '13800138000', 'x', 1)"));
+        QVERIFY(ExecSql(db, "create index SendedMsg_MobileNumber on SendedMsg(MobileNumber)"));
         db.close();
     }
     QSqlDatabase::removeDatabase("seedOld");
@@ -151,6 +152,11 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 3);
         QCOMPARE(q.value(1).toInt(), 1);
         QCOMPARE(q.value(2).toInt(), 1);
+        // The index of whole number texts gives way to the one of their heads.
+        QVERIFY(q.exec("select group_concat(name) from sqlite_master "
+                       "where type = 'index' and tbl_name = 'SendedMsg' and name like '%Mobile%'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("SendedMsg_MobileHead"));
         // Applying again changes nothing and does not fail.
         QVERIFY(m_data->ApplySchemaChanges());
     }
