@@ -1,10 +1,10 @@
 // What a send run costs on top of its HTTP requests: 100,000 numbers in rows of 100 sent to the
 // loopback simulator (ServerKind 3) by SendRun, with the repeat check of every row against a
 // history of 100,000 earlier requests, every request journalled (its pending SendJournal row
-// committed before it leaves, its outcome with the SendedMsg row after the answer: one commit per
-// request, written while the next request is on its way; WAL, synchronous=FULL, as the program
-// keeps its database), timed beside 1,000 bare libcurl GETs of the very same URLs in the same
-// run. Target: the run at most 1.3 times the bare loop.
+// committed before it leaves, its outcome with the SendedMsg row after the answer, the commits
+// written while later requests are on their way; WAL, synchronous=FULL, as the program keeps its
+// database), timed beside 1,000 bare libcurl GETs of the very same URLs in the same run.
+// Target: the run at most 1.3 times the bare loop.
 //
 //   velmora-bench-send_run [--sim PATH] [benchmark options]
 //
@@ -13,7 +13,8 @@
 // on both alike; the queue is filled and the
 // run's rows are removed from the history outside the timed part. BM_Paired/2 is the run as the
 // program makes it (synchronous=FULL); BM_Paired/0 the same with synchronous=OFF, a measurement
-// only, to separate what the run itself costs from what the disk costs. BM_Commits measures the
+// only, to separate what the run itself costs from what the disk costs (the run's own connection
+// takes the mode of the main one). BM_Commits measures the
 // 1,000 commits alone, synchronous=FULL beside NORMAL, in a database of their own on the same
 // disk. The simulator is found as in velmora-bench-gateway_send.
 
