@@ -9,20 +9,27 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include <memory>
+
 namespace uitest {
 
 // Runs a script in the pane and waits for its result; "<no answer>" when none came in 20 s.
 inline QVariant RunScript(WebPane* pane, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    pane->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
+    // The answer may come after the wait gave up (the engine answers every script when the
+    // page goes), so it lands in memory of its own.
+    struct Answer {
+        QVariant value;
+        bool done = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    pane->page()->runJavaScript(script, [answer](const QVariant& v) {
+        answer->value = v;
+        answer->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
+    if (!QTest::qWaitFor([&] { return answer->done; }, 20000))
         return QStringLiteral("<no answer>");
-    return result;
+    return answer->value;
 }
 
 // The text the pane's document shows.

@@ -102,6 +102,14 @@ WebPane::WebPane(const QString& objectName, QWidget* parent) : QWebEngineView(pa
                     BlankAddress());
 }
 
+WebPane::~WebPane()
+{
+    // The page outlives this part of the pane's destruction: neither its signals nor the
+    // answers of its scripts may reach the pane any more.
+    page()->disconnect(this);
+    *m_alive = false;
+}
+
 void WebPane::ShowHtml(const QString& html)
 {
     if (m_loading) {
@@ -118,5 +126,8 @@ void WebPane::ApplyHtml(const QString& html)
     const QString literal = QString::fromUtf8(
         QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
     page()->runJavaScript(QStringLiteral("document.body.innerHTML = %1[0]; true;").arg(literal),
-                          [this](const QVariant&) { emit htmlShown(); });
+                          [this, alive = m_alive](const QVariant&) {
+                              if (*alive)
+                                  emit htmlShown();
+                          });
 }

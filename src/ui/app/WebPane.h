@@ -4,6 +4,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 // An embedded browser pane: the vendor's pages and the program's generated pages. Script errors
 // stay silent, addresses of other programs (the messenger's chat scheme, mailto:) and pages
@@ -12,6 +13,7 @@ class WebPane : public QWebEngineView {
     Q_OBJECT
 public:
     explicit WebPane(const QString& objectName, QWidget* parent = nullptr);
+    ~WebPane() override;
 
     // Settles what the browser engine needs before the application object exists: for the root
     // user the engine's sandbox is switched off, since the engine refuses to start as root with
@@ -42,6 +44,10 @@ private:
     friend class WebPanePage;
     void ApplyHtml(const QString& html);
 
+    // False once the pane is being destroyed. The engine calls the callbacks of scripts still
+    // underway when the page goes, which is after this object has stopped being a WebPane; they
+    // look here first.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_loading = false;
     bool m_pending = false;
     QString m_pendingHtml;
