@@ -10,11 +10,11 @@
 
 namespace testsupport {
 
-// Every row of a statement on the program's main connection, values as texts.
-inline QList<QStringList> MainRows(const QString& sql)
+// Every row of a statement on a connection, values as texts (none when it fails).
+inline QList<QStringList> RowsOf(const QSqlDatabase& db, const QString& sql)
 {
     QList<QStringList> rows;
-    QSqlQuery q(QSqlDatabase::database(TDMData::MainConnectionName()));
+    QSqlQuery q(db);
     q.exec(sql);
     while (q.next()) {
         QStringList row;
@@ -23,6 +23,12 @@ inline QList<QStringList> MainRows(const QString& sql)
         rows << row;
     }
     return rows;
+}
+
+// Every row of a statement on the program's main connection, values as texts.
+inline QList<QStringList> MainRows(const QString& sql)
+{
+    return RowsOf(QSqlDatabase::database(TDMData::MainConnectionName()), sql);
 }
 
 // The first value of every row of a statement on the main connection.
@@ -43,16 +49,8 @@ inline QList<QStringList> CommittedRows(const QString& path, const QString& sql)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(sql);
-            while (q.next()) {
-                QStringList row;
-                for (int c = 0; c < q.record().count(); ++c)
-                    row << q.value(c).toString();
-                rows << row;
-            }
-        }
+        if (db.open())
+            rows = RowsOf(db, sql);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
