@@ -643,12 +643,16 @@ void SendRunTest::droppedConnectionMakesOnlyThatRowUnknown()
     SendRun& run = makeRun();
     // The second request's connection is closed without an answer: the gateway may have taken
     // it, so the row is neither failed nor sent, and it stays in the queue as "结果未知". The
-    // first request takes a while, and the second leaves only once it is answered.
+    // first request takes a while, and the second leaves only once it is answered. The drop
+    // replaces the delay's rule, so it is set once the gateway has the first request: a request
+    // counts as started when it leaves, which may be before it arrives.
     const QString path = NamesOf(TheAppState().serverKind).path;
     QVERIFY(m_sim.setFault(QStringLiteral("delay"), 400, 1, path));
     connect(&run, &SendRun::rowStarted, this, [this, path](int step, int) {
-        if (step == 1)
+        if (step == 1) {
+            QVERIFY(QTest::qWaitFor([this] { return !sends().isEmpty(); }, 5000));
             QVERIFY(m_sim.setFault(QStringLiteral("drop"), 0, 1, path));
+        }
     });
     const SendRunResult r = run.Run({kText, false, QString()});
 
